@@ -1,0 +1,33 @@
+// The one thing code delivery needs of the platform: press and release a key, by its
+// virtual-key number, into the input stream of whatever window has the keyboard focus.
+#pragma once
+
+namespace vk
+{
+// Virtual-key numbers of the keys that delivery sends.
+constexpr int Control = 0x11;
+constexpr int V = 0x56;
+constexpr int Enter = 0x0D;
+constexpr int Tab = 0x09;
+constexpr int Up = 0x26;
+constexpr int Down = 0x28;
+constexpr int Left = 0x25;
+constexpr int Right = 0x27;
+} // namespace vk
+
+class KeyInjector
+{
+public:
+    virtual ~KeyInjector() = default;
+    // False where keys cannot reach other applications; codes then go to the clipboard only.
+    virtual bool canSendKeys() const = 0;
+    virtual void press(int virtualKey) = 0;
+    virtual void release(int virtualKey) = 0;
+};
+
+// Key strokes built on the two operations, written once for every backend.
+void sendKey(KeyInjector& injector, int vk);
+// Index of an end-key list: 1 Enter, 2 Tab, 3 Up, 4 Down, 5 Left, 6 Right; anything else sends nothing.
+void sendEndKey(KeyInjector& injector, int index);
+// Modifier down, key down, key up, modifier up.
+void sendKeyChord(KeyInjector& injector, int modifier, int key);

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs the Debian packages that building, running and testing Fyro need.
+# Idempotent: asks apt only for what is missing, and updates the lists once.
+set -eu
+
+BUILD="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
+qttools5-dev qttools5-dev-tools libx11-dev libxtst-dev"
+RUN="fonts-wqy-microhei"
+TEST="xvfb xauth openbox trayer xdotool wmctrl x11-utils x11-xkb-utils imagemagick socat xclip
+clang-format binutils-mingw-w64-x86-64 g++-mingw-w64-x86-64 util-linux"
+
+case "${1:-test}" in
+  build) WANT="$BUILD" ;;
+  run) WANT="$BUILD $RUN" ;;
+  *) WANT="$BUILD $RUN $TEST" ;;
+esac
+
+missing=""
+for p in $WANT; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing

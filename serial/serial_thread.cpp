@@ -1,0 +1,111 @@
+#include "serial_thread.h"
+
+#include "line_state.h"
+#include "silence_framer.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <algorithm>
+
+namespace
+{
+
+// Longest single wait: bounds how long a stop request can go unseen.
+constexpr int kSliceMs = 10;
+// Read errors in a row for this long, with no byte in between, mean the line is gone even
+// where the handle shows no hang-up.
+constexpr qint64 kErrorStormNs = 1000 * 1000 * 1000;
+
+// The port lives in the worker thread during a run; this gives it back on every way out.
+class PortLoan
+{
+public:
+    PortLoan(QSerialPort* port, QThread* home) : m_port(port), m_home(home) {}
+    ~PortLoan() { m_port->moveToThread(m_home); }
+    PortLoan(const PortLoan&) = delete;
+    PortLoan& operator=(const PortLoan&) = delete;
+
+private:
+    QSerialPort* m_port;
+    QThread* m_home;
+};
+
+} // namespace
+
+SerialThread::SerialThread() = default;
+
+void SerialThread::setSerialPort(QSerialPort* port)
+{
+    m_serialPort = port;
+}
+
+void SerialThread::setWaitTimes(int waitTimes)
+{
+    m_waitTimes = waitTimes;
+}
+
+void SerialThread::stopThread()
+{
+    m_running.store(false);
+}
+
+void SerialThread::startReading()
+{
+    // Not running here, so nothing else touches the flag; a stop that came after a run ended
+    // by itself must not keep the next run from starting.
+    m_running.store(true);
+    m_portHome = m_serialPort->thread();
+    m_serialPort->moveToThread(this);
+    start(QThread::InheritPriority);
+}
+
+void SerialThread::run()
+{
+    if (!m_serialPort || m_waitTimes == 0) return;
+    QSerialPort* port = m_serialPort;
+    PortLoan loan(port, m_portHome);
+
+    SilenceFramer framer(m_waitTimes, [this](char* block, int len) { emit sig_sendCode(block, len); });
+    char chunk[SilenceFramer::kBlockSize] = {};
+    QElapsedTimer clock;
+    clock.start();
+    qint64 counted = clock.nsecsElapsed(); // silence accounted for up to here
+    qint64 errorsSince = -1;               // start of the current run of read errors
+
+    while (m_running.load()) {
+        const long long due = framer.pollsUntilEmit();
+        const int timeout = due < 0 ? kSliceMs : int(std::clamp<long long>(due / 1000, 1, kSliceMs));
+        const bool ready = port->bytesAvailable() > 0 || port->waitForReadyRead(timeout);
+        const qint64 now = clock.nsecsElapsed();
+
+        if (ready) {
+            qint64 n;
+            while ((n = port->read(chunk, sizeof chunk)) > 0)
+                framer.bytes(chunk, int(n));
+            if (n < 0) framer.readError();
+            counted = now;
+            errorsSince = -1;
+            continue;
+        }
+        const QSerialPort::SerialPortError error = port->error();
+        if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError) {
+            const qint64 micros = (now - counted) / 1000;
+            framer.silence(std::max<qint64>(1, micros));
+            counted += micros * 1000;
+            continue;
+        }
+        port->clearError();
+        framer.readError();
+        if (errorsSince < 0) errorsSince = now;
+        if (error == QSerialPort::ResourceError || line_state::hungUp(port->handle()) ||
+            now - errorsSince >= kErrorStormNs) {
+            emit sig_lineLost();
+            break;
+        }
+        // A failing read returns at once; pause so a run of errors does not spin.
+        msleep(1);
+        counted = clock.nsecsElapsed();
+    }
+    // The unfinished code is dropped with the framer; the next run starts afresh.
+    m_running.store(true);
+}

@@ -1,0 +1,54 @@
+// The one window: owner of the form, the port, the reader worker, the tray icon and delivery.
+#pragma once
+
+#include "serial/serial_thread.h"
+#include "ui_dialog.h"
+
+#include <QDialog>
+#include <QSerialPort>
+#include <QSystemTrayIcon>
+#include <QTranslator>
+
+class DeliveryQueue;
+class QAction;
+class QClipboard;
+class QMenu;
+
+class Dialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Dialog(QWidget* parent = nullptr);
+    ~Dialog() override;
+
+protected:
+    void changeEvent(QEvent* e) override;
+
+private slots:
+    void slo_moreClicked();
+    void slo_openClicked();
+    void slo_receiveCode(char* str, int len);
+    void slo_activated(QSystemTrayIcon::ActivationReason reason);
+    void slo_lineLost();
+    void slo_keysUnavailable();
+
+private:
+    void buildTray();
+    void closePort();
+    void shutDownPort();
+    void openPort();
+    void notify(const QString& message);
+
+    Ui::Dialog ui;
+    int m_language = 0;
+    int m_waitTimes = 0;
+    QTranslator m_translator;
+    QSerialPort m_serialPort;
+    SerialThread m_thread;
+    QClipboard* m_clipboard = nullptr;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    QAction* m_openAction = nullptr;
+    QAction* m_quitAction = nullptr;
+    DeliveryQueue* m_delivery = nullptr;
+};

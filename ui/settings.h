@@ -1,0 +1,27 @@
+// The settings file: its name, its nine keys, and the reading and writing of the form's values.
+#pragma once
+
+#include <QString>
+
+class QSettings;
+class QWidget;
+
+namespace settings
+{
+
+// Relative on purpose: the file lives in the working directory the program was started from.
+inline const QString kFileName = QStringLiteral("fyro.ini");
+
+inline const QString kLanguage = QStringLiteral("/other/language");
+inline const QString kWaitTimes = QStringLiteral("/other/waittimes");
+
+// The two integers without a control: missing or non-numeric gives 0.
+int readInt(const QSettings& file, const QString& key);
+
+// Puts the seven stored texts into the form's controls (combo boxes by item text, line edits by text).
+void restoreForm(const QSettings& file, QWidget* form);
+
+// Writes all nine keys: the seven texts from the form, then the two integers.
+void save(QSettings& file, const QWidget* form, int language, int waitTimes);
+
+} // namespace settings
