@@ -1,0 +1,59 @@
+// Small helpers shared by the tests.
+#pragma once
+
+#include "ui/dialog.h"
+#include "ui/port_list.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// Runs a test in a fresh, empty working directory and goes back afterwards.
+class TempCwd
+{
+public:
+    TempCwd() : m_old(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+    ~TempCwd() { QDir::setCurrent(m_old); }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+    void writeIni(const QByteArray& content) const
+    {
+        QFile f(file(QStringLiteral("fyro.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    QByteArray readIni() const
+    {
+        QFile f(file(QStringLiteral("fyro.ini")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QString m_old;
+    QTemporaryDir m_dir;
+};
+
+// The ports the next Dialog will list, whatever the machine has.
+inline void usePorts(const QStringList& ports)
+{
+    port_list::setSourceForTesting([ports] { return ports; });
+}
+
+template <typename T>
+T* child(QObject* parent, const char* name)
+{
+    T* w = parent->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no child %s", name);
+    return w;
+}
+
+inline QSettings iniIn(const TempCwd& dir)
+{
+    return QSettings(dir.file(QStringLiteral("fyro.ini")), QSettings::IniFormat);
+}

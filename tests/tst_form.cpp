@@ -1,0 +1,308 @@
+// The dialog as built: its widget tree, sizes, texts, panel toggle, window flags and translation.
+#include "test_support.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
+
+class FormTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TempCwd> m_cwd;
+    std::unique_ptr<Dialog> m_dialog;
+
+    Dialog* make(const QByteArray& ini = QByteArray())
+    {
+        m_dialog.reset();
+        m_cwd = std::make_unique<TempCwd>();
+        if (!ini.isEmpty())
+            m_cwd->writeIni(ini);
+        usePorts({QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")});
+        m_dialog = std::make_unique<Dialog>();
+        return m_dialog.get();
+    }
+
+private slots:
+    void cleanup()
+    {
+        m_dialog.reset();
+        m_cwd.reset();
+    }
+
+    void tree_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("parent");
+        const char* rows[][3] = {
+            {"label", "QLabel", "Dialog"},          {"m_port", "QComboBox", "Dialog"},
+            {"label_2", "QLabel", "Dialog"},        {"m_baud", "QComboBox", "Dialog"},
+            {"m_state", "QLabel", "Dialog"},        {"m_open", "QPushButton", "Dialog"},
+            {"m_more", "QPushButton", "Dialog"},    {"m_space", "QWidget", "Dialog"},
+            {"m_set", "QGroupBox", "Dialog"},       {"label_3", "QLabel", "m_set"},
+            {"m_encoding", "QComboBox", "m_set"},   {"label_4", "QLabel", "m_set"},
+            {"m_prefix", "QLineEdit", "m_set"},     {"label_5", "QLabel", "m_set"},
+            {"m_suffix", "QLineEdit", "m_set"},     {"label_6", "QLabel", "m_set"},
+            {"m_end1", "QComboBox", "m_set"},       {"label_7", "QLabel", "m_set"},
+            {"m_end2", "QComboBox", "m_set"},
+        };
+        for (auto& r : rows)
+            QTest::newRow(r[0]) << r[0] << r[1] << r[2];
+    }
+    void tree()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, cls);
+        QFETCH(QString, parent);
+        QWidget* w = make()->findChild<QWidget*>(name);
+        QVERIFY(w);
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), cls);
+        QCOMPARE(w->parentWidget()->objectName(), parent);
+    }
+
+    void layoutOrder()
+    {
+        Dialog* d = make();
+        auto names = [](QLayout* l) {
+            QStringList out;
+            for (int i = 0; i < l->count(); ++i) {
+                QLayoutItem* it = l->itemAt(i);
+                if (it->widget())
+                    out << it->widget()->objectName();
+                else if (it->layout())
+                    out << it->layout()->objectName();
+                else
+                    out << QStringLiteral("spacer%1").arg(it->spacerItem()->sizeHint().height());
+            }
+            return out;
+        };
+        QLayout* top = d->layout();
+        QCOMPARE(top->objectName(), QStringLiteral("verticalLayout_3"));
+        QCOMPARE(names(top), QStringList({"verticalLayout_2", "m_space", "m_set"}));
+        QCOMPARE(top->sizeConstraint(), QLayout::SetFixedSize);
+        QCOMPARE(top->contentsMargins(), QMargins(11, 11, 11, 11));
+        auto* v2 = d->findChild<QLayout*>(QStringLiteral("verticalLayout_2"));
+        QCOMPARE(names(v2), QStringList({"horizontalLayout", "horizontalLayout_2", "horizontalLayout_3"}));
+        QCOMPARE(names(d->findChild<QLayout*>(QStringLiteral("horizontalLayout_3"))),
+                 QStringList({"m_state", "m_open", "m_more"}));
+        QLayout* set = child<QGroupBox>(d, "m_set")->layout();
+        QCOMPARE(set->objectName(), QStringLiteral("verticalLayout"));
+        QCOMPARE(names(set), QStringList({"horizontalLayout_4", "spacer10", "horizontalLayout_5",
+                                          "horizontalLayout_6", "spacer10", "horizontalLayout_7",
+                                          "horizontalLayout_8"}));
+        for (QLayout* l : d->findChildren<QLayout*>(QRegularExpression("^(vertical|horizontal)Layout")))
+            QCOMPARE(l->spacing(), 6);
+        for (const char* row : {"horizontalLayout", "horizontalLayout_2", "horizontalLayout_3", "verticalLayout_2"})
+            QCOMPARE(d->findChild<QLayout*>(QLatin1String(row))->sizeConstraint(), QLayout::SetFixedSize);
+        QCOMPARE(d->findChild<QLayout*>(QStringLiteral("horizontalLayout_5"))->sizeConstraint(),
+                 QLayout::SetDefaultConstraint);
+    }
+
+    void sizes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("hp");
+        QTest::addColumn<int>("vp");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QSize>("maximum");
+        const int F = QSizePolicy::Fixed, P = QSizePolicy::Preferred, M = QSizePolicy::Minimum,
+                  X = QSizePolicy::Maximum;
+        const int big = 16777215;
+        auto row = [](const char* n, int h, int v, QSize mn, QSize mx) {
+            QTest::newRow(n) << QString::fromLatin1(n) << h << v << mn << mx;
+        };
+        row("label", F, P, QSize(0, 0), QSize(big, big));
+        row("m_port", M, F, QSize(0, 0), QSize(999999, big));
+        row("label_2", F, P, QSize(0, 0), QSize(big, big));
+        row("m_baud", M, F, QSize(0, 20), QSize(999999, big));
+        row("m_state", F, P, QSize(0, 0), QSize(big, big));
+        row("m_open", M, F, QSize(134, 0), QSize(big, big));
+        row("m_more", M, F, QSize(0, 0), QSize(30, big)); // a push button's own default policy
+        row("m_space", F, P, QSize(0, 20), QSize(big, big));
+        row("m_set", F, F, QSize(0, 0), QSize(big, big));
+        row("label_3", F, F, QSize(0, 0), QSize(big, big));
+        row("m_encoding", F, F, QSize(110, 20), QSize(big, big));
+        row("label_4", F, F, QSize(0, 0), QSize(big, big));
+        row("m_prefix", F, F, QSize(0, 20), QSize(110, big));
+        row("m_suffix", QSizePolicy::Expanding, F, QSize(0, 20), QSize(110, big)); // class default
+        row("label_6", F, P, QSize(0, 0), QSize(big, big));
+        row("m_end1", F, F, QSize(90, 20), QSize(110, 20));
+        row("label_7", F, P, QSize(0, 0), QSize(big, big));
+        row("m_end2", X, F, QSize(90, 20), QSize(110, big));
+    }
+    void sizes()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, hp);
+        QFETCH(int, vp);
+        QFETCH(QSize, minimum);
+        QFETCH(QSize, maximum);
+        QWidget* w = make()->findChild<QWidget*>(name);
+        QCOMPARE(int(w->sizePolicy().horizontalPolicy()), hp);
+        QCOMPARE(int(w->sizePolicy().verticalPolicy()), vp);
+        QCOMPARE(w->minimumSize(), minimum);
+        QCOMPARE(w->maximumSize(), maximum);
+    }
+
+    void textsAndItems()
+    {
+        Dialog* d = make();
+        QCOMPARE(d->windowTitle(), QStringLiteral("Fyro v1.0"));
+        const QPair<const char*, QString> labels[] = {
+            {"label", QStringLiteral("&Port\uFF1A")},      {"label_2", QStringLiteral("&Baud\uFF1A")},
+            {"label_3", QStringLiteral("Encoding\uFF1A")}, {"label_4", QStringLiteral("  Prefix\uFF1A")},
+            {"label_5", QStringLiteral("  Suffix\uFF1A")}, {"label_6", QStringLiteral(" EndKey1\uFF1A")},
+            {"label_7", QStringLiteral(" EndKey2\uFF1A")}, {"m_state", QString()},
+        };
+        for (auto& l : labels)
+            QCOMPARE(child<QLabel>(d, l.first)->text(), l.second);
+        QCOMPARE(child<QPushButton>(d, "m_open")->text(), QStringLiteral("&Open"));
+        QCOMPARE(child<QPushButton>(d, "m_more")->text(), QStringLiteral("\uFE3E"));
+        QCOMPARE(child<QGroupBox>(d, "m_set")->title(), QStringLiteral("Configurations"));
+        auto items = [d](const char* name) {
+            QStringList out;
+            auto* box = child<QComboBox>(d, name);
+            for (int i = 0; i < box->count(); ++i)
+                out << box->itemText(i);
+            return out;
+        };
+        QCOMPARE(items("m_port"), QStringList({"ttyS0", "ttyUSB0"}));
+        QCOMPARE(items("m_baud"), QStringList({"9600", "19200", "38400", "57600", "115200"}));
+        QCOMPARE(items("m_encoding"), QStringList({"ANSI", "UTF8"}));
+        const QStringList ends = {"-NULL-",          "Enter",           "Tab",
+                                  QStringLiteral("\u2191"), QStringLiteral("\u2193"), QStringLiteral("\u2190"),
+                                  QStringLiteral("\u2192 ")};
+        QCOMPARE(items("m_end1"), ends);
+        QCOMPARE(items("m_end2"), ends);
+        QVERIFY(!child<QLabel>(d, "m_state")->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(child<QLabel>(d, "m_state")->pixmap(Qt::ReturnByValue).toImage(),
+                 QPixmap(QStringLiteral(":/radio/pic/n.png")).toImage());
+    }
+
+    void buddiesAndTabOrder()
+    {
+        Dialog* d = make();
+        const char* buddies[][2] = {{"label", "m_port"},     {"label_2", "m_baud"},   {"m_state", "m_open"},
+                                    {"label_3", "m_encoding"}, {"label_4", "m_prefix"}, {"label_5", "m_suffix"},
+                                    {"label_6", "m_end1"},   {"label_7", "m_end2"}};
+        for (auto& b : buddies)
+            QCOMPARE(child<QLabel>(d, b[0])->buddy()->objectName(), QString::fromLatin1(b[1]));
+        QStringList chain;
+        QWidget* w = child<QWidget>(d, "m_port");
+        for (; chain.size() < 9; w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain << w->objectName();
+        QCOMPARE(chain, QStringList({"m_port", "m_baud", "m_open", "m_more", "m_encoding", "m_prefix",
+                                     "m_suffix", "m_end1", "m_end2"}));
+    }
+
+    void windowFlagsAndFixedSize()
+    {
+        Dialog* d = make();
+        // Qt adds the title and system-menu hints to what was set (0x08004003) by itself.
+        QCOMPARE(int(d->windowFlags() & ~(Qt::WindowTitleHint | Qt::WindowSystemMenuHint)), 0x08004003);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QCOMPARE(d->size(), d->layout()->sizeHint());
+        QCOMPARE(d->minimumSize(), d->maximumSize());
+    }
+
+    void panelToggle()
+    {
+        Dialog* d = make();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        auto* more = child<QPushButton>(d, "m_more");
+        auto* set = child<QGroupBox>(d, "m_set");
+        const QSize folded = d->size();
+        QVERIFY(set->isHidden() && child<QWidget>(d, "m_space")->isHidden());
+
+        more->click();
+        QTRY_VERIFY(d->size().height() > folded.height() + 20);
+        QVERIFY(set->isVisible() && child<QWidget>(d, "m_space")->isVisible());
+        QCOMPARE(more->text(), QStringLiteral("\uFE3D"));
+
+        more->click();
+        QTRY_COMPARE(d->size(), folded);
+        QVERIFY(set->isHidden());
+        QCOMPARE(more->text(), QStringLiteral("\uFE3E"));
+    }
+
+    void mnemonicsReachBuddies()
+    {
+        Dialog* d = make();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QTest::keyClick(d, Qt::Key_B, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(d, "m_baud"));
+        QTest::keyClick(d, Qt::Key_P, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(d, "m_port"));
+    }
+
+    void retranslateResetsListsOnly()
+    {
+        QDialog host;
+        Ui::Dialog form;
+        form.setupUi(&host);
+        form.m_port->addItem(QStringLiteral("ttyS1"));
+        form.m_port->addItem(QStringLiteral("ttyS2"));
+        form.m_port->setCurrentIndex(1);
+        form.m_baud->setCurrentIndex(3);
+        form.m_end2->setCurrentIndex(6);
+        form.m_prefix->setText(QStringLiteral("P"));
+        form.m_more->setText(QStringLiteral("\uFE3D"));
+        form.retranslateUi(&host);
+        QCOMPARE(form.m_baud->currentIndex(), 0);
+        QCOMPARE(form.m_baud->count(), 5);
+        QCOMPARE(form.m_end2->currentIndex(), 0);
+        QCOMPARE(form.m_port->currentText(), QStringLiteral("ttyS2"));
+        QCOMPARE(form.m_prefix->text(), QStringLiteral("P"));
+        QCOMPARE(form.m_more->text(), QStringLiteral("\uFE3E"));
+        QVERIFY(!form.m_state->pixmap(Qt::ReturnByValue).isNull());
+    }
+
+    void chinese_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("1 Chinese") << 1;
+        QTest::newRow("2 English") << 2;
+        QTest::newRow("0 English") << 0;
+    }
+    void chinese()
+    {
+        QFETCH(int, language);
+        Dialog* d = make(QByteArray("[other]\nlanguage=") + QByteArray::number(language) +
+                         "\n[config]\nendkey1=Tab\n");
+        const bool zh = language == 1;
+        auto text = [d](const char* name) { return child<QLabel>(d, name)->text(); };
+        QCOMPARE(text("label"), zh ? QStringLiteral("端  口：") : QStringLiteral("&Port："));
+        QCOMPARE(text("label_2"), zh ? QStringLiteral("波特率：") : QStringLiteral("&Baud："));
+        QCOMPARE(text("label_3"), zh ? QStringLiteral("字符编码：") : QStringLiteral("Encoding："));
+        QCOMPARE(text("label_4"), zh ? QStringLiteral("前    缀：") : QStringLiteral("  Prefix："));
+        QCOMPARE(text("label_5"), zh ? QStringLiteral("后    缀：") : QStringLiteral("  Suffix："));
+        QCOMPARE(text("label_6"), zh ? QStringLiteral("结束键一：") : QStringLiteral(" EndKey1："));
+        QCOMPARE(text("label_7"), zh ? QStringLiteral("结束键二：") : QStringLiteral(" EndKey2："));
+        QCOMPARE(child<QPushButton>(d, "m_open")->text(), zh ? QStringLiteral("打  开") : QStringLiteral("&Open"));
+        QCOMPARE(child<QGroupBox>(d, "m_set")->title(), zh ? QStringLiteral("设  置") : QStringLiteral("Configurations"));
+        QCOMPARE(d->windowTitle(), QStringLiteral("Fyro v1.0"));
+        QCOMPARE(child<QComboBox>(d, "m_baud")->itemText(0), QStringLiteral("9600"));
+        QCOMPARE(child<QComboBox>(d, "m_end1")->currentText(), QStringLiteral("Tab"));
+        auto* tray = d->findChild<QSystemTrayIcon*>();
+        QCOMPARE(tray->toolTip(), QStringLiteral("Fyro v1.0"));
+        QStringList menu;
+        for (QAction* a : tray->contextMenu()->actions())
+            menu << a->text();
+        QCOMPARE(menu, zh ? QStringList({"打  开", "", "退  出"}) : QStringList({"&Open", "", "&Quit"}));
+        m_dialog.reset();
+        QVERIFY(m_cwd->readIni().contains("language=" + QByteArray::number(language)));
+    }
+};
+
+QTEST_MAIN(FormTest)
+#include "tst_form.moc"

@@ -1,0 +1,166 @@
+// The settings file: what a start reads, what an exit writes, and every rule for odd values.
+#include "test_support.h"
+
+#include <QLineEdit>
+
+class SettingsTest : public QObject
+{
+    Q_OBJECT
+
+    // Starts a dialog on `ini` in a fresh directory, lets `during` act on it, ends it normally.
+    QByteArray run(TempCwd& dir, const QByteArray& ini, const std::function<void(Dialog&)>& during = {})
+    {
+        if (!ini.isNull())
+            dir.writeIni(ini);
+        {
+            Dialog d;
+            if (during)
+                during(d);
+        }
+        return dir.readIni();
+    }
+
+private slots:
+    void init() { usePorts({QStringLiteral("ttyS0"), QStringLiteral("ttyACM0")}); }
+
+    void firstStartWritesAllNineKeys()
+    {
+        TempCwd dir;
+        QStringList seen;
+        run(dir, QByteArray(), [&](Dialog& d) {
+            seen << child<QComboBox>(&d, "m_port")->currentText() << child<QComboBox>(&d, "m_baud")->currentText()
+                 << child<QComboBox>(&d, "m_encoding")->currentText()
+                 << child<QComboBox>(&d, "m_end1")->currentText() << child<QComboBox>(&d, "m_end2")->currentText()
+                 << child<QLineEdit>(&d, "m_prefix")->text() << child<QLineEdit>(&d, "m_suffix")->text();
+            QVERIFY(!QFile::exists(dir.file("fyro.ini"))); // nothing is written at start-up
+        });
+        QCOMPARE(seen, QStringList({"ttyS0", "9600", "ANSI", "-NULL-", "-NULL-", "", ""}));
+        QSettings ini = iniIn(dir);
+        QCOMPARE(ini.allKeys().size(), 9);
+        const QPair<const char*, QString> expect[] = {
+            {"comm/port", "ttyS0"},    {"comm/baud", "9600"},       {"config/encoding", "ANSI"},
+            {"config/prefix", ""},     {"config/suffix", ""},       {"config/endkey1", "-NULL-"},
+            {"config/endkey2", "-NULL-"}, {"other/language", "0"}, {"other/waittimes", "40000"},
+        };
+        for (auto& e : expect)
+            QCOMPARE(ini.value(QLatin1String(e.first)).toString(), e.second);
+    }
+
+    void integers_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("waittimes -5") << QByteArray("waittimes=-5") << QByteArray("waittimes=40000");
+        QTest::newRow("waittimes 1") << QByteArray("waittimes=1") << QByteArray("waittimes=1");
+        QTest::newRow("waittimes text") << QByteArray("waittimes=fast") << QByteArray("waittimes=40000");
+        QTest::newRow("language 2") << QByteArray("language=2") << QByteArray("language=2");
+        QTest::newRow("language text") << QByteArray("language=zh") << QByteArray("language=0");
+    }
+    void integers()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, written);
+        TempCwd dir;
+        QVERIFY(run(dir, "[other]\n" + stored + "\n").contains(written));
+    }
+
+    void comboTexts_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("saved port present") << QByteArray("[comm]\nport=ttyACM0\n") << "m_port" << "ttyACM0";
+        QTest::newRow("saved port gone") << QByteArray("[comm]\nport=ttyUSB7\n") << "m_port" << "ttyS0";
+        QTest::newRow("baud 4800") << QByteArray("[comm]\nbaud=4800\n") << "m_baud" << "9600";
+        QTest::newRow("baud 38400") << QByteArray("[comm]\nbaud=38400\n") << "m_baud" << "38400";
+        QTest::newRow("utf8 lower case") << QByteArray("[config]\nencoding=utf8\n") << "m_encoding" << "ANSI";
+        QTest::newRow("UTF8") << QByteArray("[config]\nencoding=UTF8\n") << "m_encoding" << "UTF8";
+        QTest::newRow("right arrow without blank")
+            << QByteArray("[config]\nendkey2=\xe2\x86\x92\n") << "m_end2" << "-NULL-";
+    }
+    void comboTexts()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, box);
+        QFETCH(QString, shown);
+        TempCwd dir;
+        QString seen;
+        run(dir, ini, [&](Dialog& d) { seen = d.findChild<QComboBox*>(box)->currentText(); });
+        QCOMPARE(seen, shown);
+        QCOMPARE(iniIn(dir).allKeys().size(), 9);
+    }
+
+    void noPortsWritesEmptyPort()
+    {
+        usePorts({});
+        TempCwd dir;
+        QVERIFY(run(dir, QByteArray()).contains("port=\n"));
+    }
+
+    // What the user set comes back exactly, the blank of the right arrow and odd characters included.
+    void roundTrip()
+    {
+        const QString prefix = QStringLiteral("  a,b;c=d \u00e9\u4e2d\"q\" ");
+        const QString suffix = QStringLiteral("#;[x]\\ ");
+        TempCwd dir;
+        run(dir, QByteArray(), [&](Dialog& d) {
+            child<QLineEdit>(&d, "m_prefix")->setText(prefix);
+            child<QLineEdit>(&d, "m_suffix")->setText(suffix);
+            child<QComboBox>(&d, "m_end1")->setCurrentIndex(6);
+            child<QComboBox>(&d, "m_encoding")->setCurrentIndex(1);
+        });
+        QStringList seen;
+        run(dir, QByteArray(), [&](Dialog& d) {
+            seen << child<QLineEdit>(&d, "m_prefix")->text() << child<QLineEdit>(&d, "m_suffix")->text()
+                 << child<QComboBox>(&d, "m_end1")->currentText()
+                 << child<QComboBox>(&d, "m_encoding")->currentText();
+        });
+        QCOMPARE(seen, QStringList({prefix, suffix, QStringLiteral("\u2192 "), "UTF8"}));
+    }
+
+    void chineseRestoresSavedChoices()
+    {
+        TempCwd dir;
+        QStringList seen;
+        run(dir, "[other]\nlanguage=1\n[comm]\nbaud=115200\n[config]\nendkey1=Enter\nencoding=UTF8\n",
+            [&](Dialog& d) {
+                seen << child<QComboBox>(&d, "m_baud")->currentText()
+                     << child<QComboBox>(&d, "m_end1")->currentText()
+                     << child<QComboBox>(&d, "m_encoding")->currentText();
+            });
+        QCOMPARE(seen, QStringList({"115200", "Enter", "UTF8"}));
+    }
+
+    void otherWorkingDirectory()
+    {
+        TempCwd first;
+        first.writeIni("[config]\nprefix=FIRST\n");
+        TempCwd second; // the current directory now
+        QString seen;
+        run(second, QByteArray(), [&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
+        QCOMPARE(seen, QString());
+        QVERIFY(QFile::exists(second.file("fyro.ini")));
+        QVERIFY(first.readIni().contains("prefix=FIRST"));
+    }
+
+    void editsDuringTheRunAreReplaced()
+    {
+        TempCwd dir;
+        run(dir, "[config]\nprefix=A\n", [&](Dialog&) { dir.writeIni("[config]\nprefix=EDITED\n[x]\ny=1\n"); });
+        QSettings ini = iniIn(dir);
+        QCOMPARE(ini.value("config/prefix").toString(), QStringLiteral("A"));
+    }
+
+    // An unquoted comma makes the settings class read a list; the text the user wrote is kept.
+    void handEditedCommaIsKept()
+    {
+        TempCwd dir;
+        QString seen;
+        run(dir, "[config]\nprefix=a, b\n", [&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
+        QCOMPARE(seen, QStringLiteral("a, b"));
+        QCOMPARE(iniIn(dir).value("config/prefix").toString(), QStringLiteral("a, b"));
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "tst_settings.moc"
