@@ -1,0 +1,179 @@
+// The silence framer fed poll results: the framing rule, errors, stops and oversize bursts.
+#include "serial/silence_framer.h"
+
+#include <QTest>
+#include <random>
+
+namespace {
+
+struct Code {
+    QByteArray bytes;
+    bool terminated;
+};
+
+// Script letters: a run of data "d:xyz", empty polls "e:N", an error "x", the end "s" (a stop).
+struct Harness {
+    std::vector<Code> codes;
+    std::unique_ptr<SilenceFramer> framer;
+
+    explicit Harness(int waitTimes)
+    {
+        framer = std::make_unique<SilenceFramer>(waitTimes, [this](char* block, int len) {
+            codes.push_back({QByteArray(block, len), block[len] == '\0'});
+            delete[] block;
+        });
+    }
+    void data(const QByteArray& b) { framer->bytes(b.constData(), b.size()); }
+    void empty(long long n = 1) { framer->silence(n); }
+    QList<QByteArray> got() const
+    {
+        QList<QByteArray> out;
+        for (auto& c : codes)
+            out << c.bytes;
+        return out;
+    }
+};
+
+} // namespace
+
+class FramerTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rule_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("three bytes then silence") << 3 << "d:abc e:4" << QStringList{"abc"};
+        QTest::newRow("W empty polls are not enough") << 3 << "d:abc e:3" << QStringList{};
+        QTest::newRow("parts within the silence join") << 3 << "d:ab e:3 d:cd e:1 d:e e:4" << QStringList{"abcde"};
+        QTest::newRow("two bursts, two codes") << 2 << "d:one e:3 e:10 d:two e:3" << QStringList{"one", "two"};
+        QTest::newRow("W=1 emits on the second empty poll") << 1 << "d:x e:1" << QStringList{};
+        QTest::newRow("W=1 second empty poll") << 1 << "d:x e:1 e:1" << QStringList{"x"};
+        QTest::newRow("error drops what came before") << 5 << "d:bad x d:good e:6" << QStringList{"good"};
+        QTest::newRow("error alone emits nothing") << 5 << "d:bad x e:100" << QStringList{};
+        QTest::newRow("stop while counting down") << 5 << "d:late e:3 s" << QStringList{};
+        QTest::newRow("silence in one stretch equals single polls") << 40000 << "d:a e:40001" << QStringList{"a"};
+        QTest::newRow("long stretch just short") << 40000 << "d:a e:40000" << QStringList{};
+    }
+    void rule()
+    {
+        QFETCH(int, w);
+        QFETCH(QString, script);
+        QFETCH(QStringList, codes);
+        Harness h(w);
+        for (const QString& step : script.split(' ')) {
+            if (step.startsWith("d:"))
+                h.data(step.mid(2).toLatin1());
+            else if (step.startsWith("e:"))
+                h.empty(step.mid(2).toLongLong());
+            else if (step == "x")
+                h.framer->readError();
+            else if (step == "s")
+                h.framer.reset();
+        }
+        QStringList got;
+        for (auto& c : h.codes) {
+            QVERIFY(c.terminated);
+            got << QString::fromLatin1(c.bytes);
+        }
+        QCOMPARE(got, codes);
+    }
+
+    void nulBytesAreCounted()
+    {
+        Harness h(2);
+        h.data(QByteArray("a\0b", 3));
+        h.empty(3);
+        QCOMPARE(h.codes.size(), size_t(1));
+        QCOMPARE(h.codes[0].bytes, QByteArray("a\0b", 3));
+    }
+
+    void pollsUntilEmit()
+    {
+        Harness h(10);
+        QCOMPARE(h.framer->pollsUntilEmit(), -1LL);
+        h.data("z");
+        QCOMPARE(h.framer->pollsUntilEmit(), 11LL);
+        h.empty(4);
+        QCOMPARE(h.framer->pollsUntilEmit(), 7LL);
+        h.empty(7);
+        QCOMPARE(h.framer->pollsUntilEmit(), -1LL);
+    }
+
+    // A burst longer than a block arrives whole and in order across full blocks.
+    void oversizeBurst()
+    {
+        QByteArray burst(12000, '\0');
+        for (int i = 0; i < burst.size(); ++i)
+            burst[i] = char('A' + i % 26);
+        Harness h(3);
+        h.data(burst.left(7000));
+        h.data(burst.mid(7000));
+        h.empty(4);
+        QCOMPARE(h.got(), QList<QByteArray>({burst.left(4999), burst.mid(4999, 4999), burst.mid(9998)}));
+    }
+
+    void exactlyOneBlock()
+    {
+        Harness h(3);
+        h.data(QByteArray(4999, 'q'));
+        QCOMPARE(h.codes.size(), size_t(1));
+        h.empty(100);
+        QCOMPARE(h.codes.size(), size_t(1));
+    }
+
+    // Random poll sequences against a plain model of the same rule, one empty poll at a time.
+    void matchesReferenceModel()
+    {
+        std::mt19937 rng(20261215);
+        for (int round = 0; round < 10000; ++round) {
+            const int w = 1 + int(rng() % 6);
+            Harness h(w);
+            QList<QByteArray> model;
+            QByteArray current;
+            long long counter = 0;
+            bool seen = false;
+            const int steps = 1 + int(rng() % 30);
+            for (int s = 0; s < steps; ++s) {
+                const unsigned kind = rng() % 10;
+                if (kind < 4) {
+                    QByteArray b(1 + int(rng() % (rng() % 8 == 0 ? 6000 : 5)), char('a' + rng() % 26));
+                    h.data(b);
+                    for (char c : b) {
+                        current += c;
+                        seen = true;
+                        if (current.size() == SilenceFramer::kMaxCode) {
+                            model << current;
+                            current.clear();
+                            seen = false;
+                        }
+                    }
+                    counter = w;
+                } else if (kind < 9) {
+                    const long long n = 1 + rng() % (2 * w + 2);
+                    h.empty(n);
+                    for (long long i = 0; i < n; ++i) {
+                        if (counter > 0)
+                            --counter;
+                        else if (seen) {
+                            model << current;
+                            current.clear();
+                            seen = false;
+                        }
+                    }
+                } else {
+                    h.framer->readError();
+                    current.clear();
+                    seen = false;
+                }
+            }
+            if (h.got() != model)
+                QFAIL(qPrintable(QStringLiteral("round %1 differs").arg(round)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(FramerTest)
+#include "tst_framer.moc"

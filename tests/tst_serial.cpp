@@ -1,0 +1,350 @@
+// Port control and the reader worker on a real pseudo-terminal.
+#include "pty_line.h"
+#include "serial/port_control.h"
+#include "serial/serial_thread.h"
+#include "test_support.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Collects the codes the worker hands over, on the test's thread, and releases their blocks.
+class Receiver : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QByteArray> codes;
+    bool allTerminated = true;
+public slots:
+    void take(char* str, int len)
+    {
+        allTerminated = allTerminated && str[len] == '\0';
+        codes << QByteArray(str, len);
+        delete[] str;
+    }
+};
+
+// Records, then dismisses, any modal box that comes up while `action` runs.
+struct BoxSeen {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+QList<BoxSeen> boxesDuring(const std::function<void()>& action)
+{
+    QList<BoxSeen> seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen << BoxSeen{box->windowTitle(), box->text(), box->icon()};
+            box->accept();
+        }
+    });
+    poll.start();
+    action();
+    return seen;
+}
+
+QImage picture(const QString& path)
+{
+    return QPixmap(path).toImage();
+}
+
+QtMessageHandler g_previous = nullptr;
+QStringList g_warnings;
+void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg)
+        g_warnings << message;
+    g_previous(type, context, message);
+}
+
+} // namespace
+
+class SerialTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempCwd> m_cwd;
+    std::unique_ptr<Dialog> m_dialog;
+
+    Dialog* make(const QStringList& ports, const QByteArray& ini = QByteArray())
+    {
+        m_dialog.reset();
+        m_cwd = std::make_unique<TempCwd>();
+        if (!ini.isEmpty())
+            m_cwd->writeIni(ini);
+        usePorts(ports);
+        m_dialog = std::make_unique<Dialog>();
+        return m_dialog.get();
+    }
+    QPushButton* openButton() { return child<QPushButton>(m_dialog.get(), "m_open"); }
+    QAction* trayOpen() { return m_dialog->findChild<QSystemTrayIcon*>()->contextMenu()->actions().first(); }
+
+    void expectClosed()
+    {
+        QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
+        QCOMPARE(trayOpen()->text(), QStringLiteral("&Open"));
+        QVERIFY(child<QComboBox>(m_dialog.get(), "m_port")->isEnabled());
+        QVERIFY(child<QComboBox>(m_dialog.get(), "m_baud")->isEnabled());
+        QCOMPARE(child<QLabel>(m_dialog.get(), "m_state")->pixmap(Qt::ReturnByValue).toImage(),
+                 picture(":/radio/pic/n.png"));
+    }
+    void expectOpen()
+    {
+        QCOMPARE(openButton()->text(), QStringLiteral("&Close"));
+        QCOMPARE(trayOpen()->text(), QStringLiteral("&Close"));
+        QVERIFY(!child<QComboBox>(m_dialog.get(), "m_port")->isEnabled());
+        QVERIFY(!child<QComboBox>(m_dialog.get(), "m_baud")->isEnabled());
+        QVERIFY(openButton()->isEnabled());
+        QVERIFY(child<QComboBox>(m_dialog.get(), "m_encoding")->isEnabled());
+        QCOMPARE(child<QLabel>(m_dialog.get(), "m_state")->pixmap(Qt::ReturnByValue).toImage(),
+                 picture(":/radio/pic/y.png"));
+    }
+
+    // A worker on its own port, as the dialog runs it, feeding `rx`.
+    struct Worker {
+        QSerialPort port;
+        SerialThread thread;
+        Receiver rx;
+        Worker(const QString& path, int waitTimes)
+        {
+            thread.setSerialPort(&port);
+            thread.setWaitTimes(waitTimes);
+            QObject::connect(&thread, &SerialThread::sig_sendCode, &rx, &Receiver::take);
+            if (port_control::openPort(port, path, QStringLiteral("115200")))
+                thread.startReading();
+        }
+        ~Worker() { stop(); }
+        void stop()
+        {
+            thread.stopThread();
+            thread.wait();
+            port.close();
+        }
+    };
+
+private slots:
+    void cleanup()
+    {
+        m_dialog.reset();
+        m_cwd.reset();
+    }
+
+    void baudTable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rate");
+        for (int r : {9600, 19200, 38400, 57600, 115200})
+            QTest::newRow(qPrintable(QString::number(r))) << QString::number(r) << r;
+        QTest::newRow("empty") << QString() << 115200;
+        QTest::newRow("4800") << QStringLiteral("4800") << 115200;
+        QTest::newRow("leading blank") << QStringLiteral(" 9600") << 115200;
+    }
+    void baudTable()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, rate);
+        QCOMPARE(port_control::baudRateForText(text), rate);
+    }
+
+    void failedOpen_data()
+    {
+        QTest::addColumn<QStringList>("ports");
+        QTest::addColumn<bool>("onScreen");
+        QTest::newRow("no ports") << QStringList() << true;
+        QTest::newRow("missing path") << QStringList{"/dev/fyro-no-such-port"} << true;
+        QTest::newRow("in the tray: no box") << QStringList{"/dev/fyro-no-such-port"} << false;
+    }
+    void failedOpen()
+    {
+        QFETCH(QStringList, ports);
+        QFETCH(bool, onScreen);
+        Dialog* d = make(ports);
+        if (onScreen)
+            d->show();
+        const auto boxes = boxesDuring([&] { openButton()->click(); });
+        if (onScreen) {
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].title, QStringLiteral("Warning"));
+            QCOMPARE(boxes[0].text, QStringLiteral("Open failed"));
+            QCOMPARE(boxes[0].icon, QMessageBox::Information);
+        } else {
+            QCOMPARE(boxes.size(), 0);
+        }
+        expectClosed();
+    }
+
+    void openSetsTheLine_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("speed");
+        const int speeds[] = {B9600, B19200, B38400, B57600, B115200};
+        for (int i = 0; i < 5; ++i)
+            QTest::newRow(qPrintable(QString::number(i))) << i << speeds[i];
+    }
+    void openSetsTheLine()
+    {
+        QFETCH(int, index);
+        QFETCH(int, speed);
+        PtyLine line;
+        QVERIFY(line.ok());
+        Dialog* d = make({line.path()});
+        child<QComboBox>(d, "m_baud")->setCurrentIndex(index);
+        openButton()->click();
+        expectOpen();
+        const termios t = line.settings();
+        QCOMPARE(int(cfgetispeed(&t)), speed);
+        QCOMPARE(int(cfgetospeed(&t)), speed);
+        QCOMPARE(int(t.c_cflag & CSIZE), int(CS8));
+        QVERIFY(!(t.c_cflag & PARENB));
+        QVERIFY(!(t.c_cflag & CSTOPB));
+        QVERIFY(!(t.c_cflag & CRTSCTS));
+        QVERIFY(!(t.c_iflag & (IXON | IXOFF)));
+        openButton()->click();
+        expectClosed();
+    }
+
+    // The tray entry toggles the same port; a second open reads port and rate afresh.
+    void openCloseOpenAgain()
+    {
+        PtyLine first, second;
+        Dialog* d = make({first.path(), second.path()});
+        trayOpen()->trigger();
+        expectOpen();
+        termios t = first.settings();
+        QCOMPARE(int(cfgetispeed(&t)), int(B9600));
+        trayOpen()->trigger();
+        expectClosed();
+        child<QComboBox>(d, "m_port")->setCurrentIndex(1);
+        child<QComboBox>(d, "m_baud")->setCurrentText(QStringLiteral("38400"));
+        openButton()->click();
+        expectOpen();
+        t = second.settings();
+        QCOMPARE(int(cfgetispeed(&t)), int(B38400));
+    }
+
+    void framing_data()
+    {
+        QTest::addColumn<int>("waitTimes");
+        QTest::addColumn<QList<QByteArray>>("writes"); // an empty entry is a pause of 150 ms
+        QTest::addColumn<QList<QByteArray>>("codes");
+        QTest::newRow("one burst") << 20000 << QList<QByteArray>{"abc"} << QList<QByteArray>{"abc"};
+        QTest::newRow("NUL inside") << 20000 << QList<QByteArray>{QByteArray("a\0b", 3)}
+                                    << QList<QByteArray>{QByteArray("a\0b", 3)};
+        QTest::newRow("two bursts apart") << 20000 << QList<QByteArray>{"first", "", "second"}
+                                          << QList<QByteArray>{"first", "second"};
+        QTest::newRow("parts within the silence")
+            << 400000 << QList<QByteArray>{"12", "", "34", "", "56"} << QList<QByteArray>{"123456"};
+    }
+    void framing()
+    {
+        QFETCH(int, waitTimes);
+        QFETCH(QList<QByteArray>, writes);
+        QFETCH(QList<QByteArray>, codes);
+        PtyLine line;
+        Worker w(line.path(), waitTimes);
+        QVERIFY(w.thread.isRunning());
+        for (const QByteArray& part : writes) {
+            if (part.isEmpty())
+                QTest::qWait(150);
+            else
+                QVERIFY(line.write(part));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(w.rx.codes.size(), codes.size(), 5000);
+        QTest::qWait(waitTimes / 1000 + 50);
+        QCOMPARE(w.rx.codes, codes);
+        QVERIFY(w.rx.allTerminated);
+    }
+
+    void oversizeBurstArrivesWhole()
+    {
+        PtyLine line;
+        Worker w(line.path(), 50000);
+        QByteArray burst(12000, '\0');
+        for (int i = 0; i < burst.size(); ++i)
+            burst[i] = char(i * 7 % 251);
+        QVERIFY(line.write(burst));
+        QTRY_VERIFY_WITH_TIMEOUT(w.rx.codes.join().size() == burst.size(), 5000);
+        QCOMPARE(w.rx.codes.join(), burst);
+        for (const QByteArray& code : w.rx.codes)
+            QVERIFY(code.size() <= 4999);
+    }
+
+    void stopMidBurstDropsTheCode()
+    {
+        PtyLine line;
+        Worker w(line.path(), 2000000); // two seconds of silence needed
+        QVERIFY(line.write("unfinished"));
+        QTest::qWait(100);
+        w.stop();
+        QTest::qWait(50);
+        QCOMPARE(w.rx.codes.size(), 0);
+    }
+
+    void stopRightAfterStart()
+    {
+        PtyLine line;
+        Worker w(line.path(), 1000);
+        w.stop();
+        QVERIFY(w.thread.isFinished());
+        QCOMPARE(w.port.thread(), QThread::currentThread()); // handed back
+    }
+
+    // An unplugged device: the dialog closes the port as its Close path does, once.
+    void hangUpClosesThePort()
+    {
+        auto line = std::make_unique<PtyLine>();
+        make({line->path()});
+        openButton()->click();
+        expectOpen();
+        line->hangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(openButton()->text(), QStringLiteral("&Open"), 5000);
+        expectClosed();
+        // Opening works again on a new line.
+        PtyLine again;
+        child<QComboBox>(m_dialog.get(), "m_port")->addItem(again.path());
+        child<QComboBox>(m_dialog.get(), "m_port")->setCurrentIndex(1);
+        openButton()->click();
+        expectOpen();
+    }
+
+    void manyCyclesWhileDataFlows()
+    {
+        PtyLine line;
+        make({line.path()}, "[other]\nwaittimes=500\n");
+        std::atomic<bool> flowing{true};
+        std::thread writer([&] {
+            while (flowing.load()) {
+                line.write("0123456789");
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        });
+        g_warnings.clear();
+        g_previous = qInstallMessageHandler(recordWarnings);
+        for (int i = 0; i < 200; ++i) {
+            openButton()->click();
+            QCoreApplication::processEvents();
+            openButton()->click();
+            QCoreApplication::processEvents();
+        }
+        qInstallMessageHandler(g_previous);
+        flowing = false;
+        writer.join();
+        expectClosed();
+        QCOMPARE(g_warnings.filter("QSocketNotifier"), QStringList());
+        QCOMPARE(g_warnings.filter("thread", Qt::CaseInsensitive), QStringList());
+    }
+};
+
+QTEST_MAIN(SerialTest)
+#include "tst_serial.moc"
