@@ -30,12 +30,14 @@ void DeliveryQueue::setInjector(std::unique_ptr<KeyInjector> injector)
 void DeliveryQueue::enqueue(char* block)
 {
     m_blocks.push_back(block);
-    if (!m_pasting) deliverNext();
+    if (!m_pasting)
+        deliverNext();
 }
 
 void DeliveryQueue::deliverNext()
 {
-    if (m_blocks.empty()) return;
+    if (m_blocks.empty())
+        return;
     std::unique_ptr<char[]> block(m_blocks.front());
     m_blocks.pop_front();
     if (!m_injector->canSendKeys() && !m_toldNoKeys) {
@@ -49,7 +51,8 @@ void DeliveryQueue::deliverNext()
 
 void DeliveryQueue::pasteDone()
 {
-    if (!m_pasting) return; // a fetch of an older paste, or one we did not ask for
+    if (!m_pasting)
+        return; // a fetch of an older paste, or one we did not ask for
     m_pasting = false;
     m_pasteWait.stop();
     deliverNext();

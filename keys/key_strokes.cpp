@@ -9,7 +9,8 @@ void sendKey(KeyInjector& injector, int vk)
 void sendEndKey(KeyInjector& injector, int index)
 {
     static const int keys[] = {0, vk::Enter, vk::Tab, vk::Up, vk::Down, vk::Left, vk::Right};
-    if (index >= 1 && index <= 6) sendKey(injector, keys[index]);
+    if (index >= 1 && index <= 6)
+        sendKey(injector, keys[index]);
 }
 
 void sendKeyChord(KeyInjector& injector, int modifier, int key)

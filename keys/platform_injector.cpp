@@ -15,7 +15,8 @@ std::unique_ptr<KeyInjector> makePlatformInjector()
     return std::make_unique<WindowsInjector>();
 #else
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        if (auto x11 = X11Injector::create()) return x11;
+        if (auto x11 = X11Injector::create())
+            return x11;
     return std::make_unique<NullInjector>();
 #endif
 }

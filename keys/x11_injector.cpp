@@ -42,7 +42,8 @@ std::unique_ptr<X11Injector> X11Injector::create()
 {
     // A connection of our own: Qt's xcb connection is not an Xlib Display.
     Display* display = XOpenDisplay(nullptr);
-    if (!display) return nullptr;
+    if (!display)
+        return nullptr;
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
         XCloseDisplay(display);
@@ -72,8 +73,10 @@ void X11Injector::send(int virtualKey, bool down)
 {
     // Looked up in the keyboard map in force now, so the keys are right on any layout.
     KeyCode code = XKeysymToKeycode(dpy(m_display), keysymFor(virtualKey));
-    if (code == 0 && virtualKey == vk::V) code = XKeysymToKeycode(dpy(m_display), XK_V);
-    if (code == 0) return;
+    if (code == 0 && virtualKey == vk::V)
+        code = XKeysymToKeycode(dpy(m_display), XK_V);
+    if (code == 0)
+        return;
     XTestFakeKeyEvent(dpy(m_display), code, down ? True : False, CurrentTime);
     // Flushed one by one so the events reach the server in the order they were made.
     XFlush(dpy(m_display));

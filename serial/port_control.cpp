@@ -9,14 +9,16 @@ int baudRateForText(const QString& text)
 {
     static const int rates[] = {9600, 19200, 38400, 57600};
     for (int rate : rates)
-        if (text == QString::number(rate)) return rate;
+        if (text == QString::number(rate))
+            return rate;
     return 115200;
 }
 
 bool openPort(QSerialPort& port, const QString& name, const QString& baudText)
 {
     port.setPortName(name);
-    if (!port.open(QIODevice::ReadOnly)) return false;
+    if (!port.open(QIODevice::ReadOnly))
+        return false;
     port.setBaudRate(baudRateForText(baudText), QSerialPort::AllDirections);
     port.setDataBits(QSerialPort::Data8);
     port.setParity(QSerialPort::NoParity);

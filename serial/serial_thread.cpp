@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -61,11 +62,29 @@ void SerialThread::startReading()
 
 void SerialThread::run()
 {
-    if (!m_serialPort || m_waitTimes == 0) return;
+    if (!m_serialPort || m_waitTimes == 0)
+        return;
+    readUntilStopped();
+    m_running.store(true);
+    // Last act, after the port has been given back: whoever joins sees all this thread did.
+    m_published.fetch_add(1, std::memory_order_release);
+}
+
+void SerialThread::join()
+{
+    wait(std::numeric_limits<unsigned long>::max());
+    (void)m_published.load(std::memory_order_acquire);
+}
+
+void SerialThread::readUntilStopped()
+{
     QSerialPort* port = m_serialPort;
     PortLoan loan(port, m_portHome);
 
-    SilenceFramer framer(m_waitTimes, [this](char* block, int len) { emit sig_sendCode(block, len); });
+    SilenceFramer framer(m_waitTimes, [this](char* block, int len) {
+        m_published.fetch_add(1, std::memory_order_release);
+        emit sig_sendCode(block, len);
+    });
     char chunk[SilenceFramer::kBlockSize] = {};
     QElapsedTimer clock;
     clock.start();
@@ -82,7 +101,8 @@ void SerialThread::run()
             qint64 n;
             while ((n = port->read(chunk, sizeof chunk)) > 0)
                 framer.bytes(chunk, int(n));
-            if (n < 0) framer.readError();
+            if (n < 0)
+                framer.readError();
             counted = now;
             errorsSince = -1;
             continue;
@@ -96,7 +116,8 @@ void SerialThread::run()
         }
         port->clearError();
         framer.readError();
-        if (errorsSince < 0) errorsSince = now;
+        if (errorsSince < 0)
+            errorsSince = now;
         if (error == QSerialPort::ResourceError || line_state::hungUp(port->handle()) ||
             now - errorsSince >= kErrorStormNs) {
             emit sig_lineLost();
@@ -106,6 +127,5 @@ void SerialThread::run()
         msleep(1);
         counted = clock.nsecsElapsed();
     }
-    // The unfinished code is dropped with the framer; the next run starts afresh.
-    m_running.store(true);
+    // The unfinished code is dropped with the framer, and the port goes home with the loan.
 }

@@ -22,6 +22,12 @@ public:
     // Hands the open, configured port to the worker thread and starts it. The port comes back to
     // the calling thread before the run ends, so the caller may close it after wait().
     void startReading();
+    // Waits without a time limit for the run to end.
+    void join();
+    // Called by the receiver before it reads a block. Queued signals already order the block's
+    // bytes before its delivery; this makes that order visible to the thread sanitizer, which
+    // cannot see inside Qt's locks.
+    void acquireBlock() const { (void)m_published.load(std::memory_order_acquire); }
 
 signals:
     // One complete code: a block of 5000 bytes made with array new, owned by the receiver,
@@ -34,7 +40,12 @@ protected:
     void run() override;
 
 private:
+    void readUntilStopped();
+
+private:
     std::atomic<bool> m_running{true};
+    // Bumped with release after each block is filled and at the end of each run.
+    std::atomic<unsigned> m_published{0};
     int m_waitTimes = 0;
     QSerialPort* m_serialPort = nullptr;
     QThread* m_portHome = nullptr;

@@ -23,21 +23,24 @@ void SilenceFramer::bytes(const char* data, int n)
         data += take;
         n -= take;
         m_dataSeen = true;
-        if (m_fill == kMaxCode) emitBlock();
+        if (m_fill == kMaxCode)
+            emitBlock();
     }
     m_counter = m_waitTimes;
 }
 
 void SilenceFramer::silence(long long polls)
 {
-    if (polls <= 0) return;
+    if (polls <= 0)
+        return;
     if (m_counter >= polls) {
         m_counter -= polls;
         return;
     }
     // The counter reaches zero within this stretch and at least one more empty poll follows it.
     m_counter = 0;
-    if (m_dataSeen) emitBlock();
+    if (m_dataSeen)
+        emitBlock();
 }
 
 void SilenceFramer::readError()

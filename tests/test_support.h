@@ -44,8 +44,7 @@ inline void usePorts(const QStringList& ports)
     port_list::setSourceForTesting([ports] { return ports; });
 }
 
-template <typename T>
-T* child(QObject* parent, const char* name)
+template <typename T> T* child(QObject* parent, const char* name)
 {
     T* w = parent->findChild<T*>(QString::fromLatin1(name));
     if (!w)

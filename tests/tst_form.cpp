@@ -41,15 +41,15 @@ private slots:
         QTest::addColumn<QString>("cls");
         QTest::addColumn<QString>("parent");
         const char* rows[][3] = {
-            {"label", "QLabel", "Dialog"},          {"m_port", "QComboBox", "Dialog"},
-            {"label_2", "QLabel", "Dialog"},        {"m_baud", "QComboBox", "Dialog"},
-            {"m_state", "QLabel", "Dialog"},        {"m_open", "QPushButton", "Dialog"},
-            {"m_more", "QPushButton", "Dialog"},    {"m_space", "QWidget", "Dialog"},
-            {"m_set", "QGroupBox", "Dialog"},       {"label_3", "QLabel", "m_set"},
-            {"m_encoding", "QComboBox", "m_set"},   {"label_4", "QLabel", "m_set"},
-            {"m_prefix", "QLineEdit", "m_set"},     {"label_5", "QLabel", "m_set"},
-            {"m_suffix", "QLineEdit", "m_set"},     {"label_6", "QLabel", "m_set"},
-            {"m_end1", "QComboBox", "m_set"},       {"label_7", "QLabel", "m_set"},
+            {"label", "QLabel", "Dialog"},        {"m_port", "QComboBox", "Dialog"},
+            {"label_2", "QLabel", "Dialog"},      {"m_baud", "QComboBox", "Dialog"},
+            {"m_state", "QLabel", "Dialog"},      {"m_open", "QPushButton", "Dialog"},
+            {"m_more", "QPushButton", "Dialog"},  {"m_space", "QWidget", "Dialog"},
+            {"m_set", "QGroupBox", "Dialog"},     {"label_3", "QLabel", "m_set"},
+            {"m_encoding", "QComboBox", "m_set"}, {"label_4", "QLabel", "m_set"},
+            {"m_prefix", "QLineEdit", "m_set"},   {"label_5", "QLabel", "m_set"},
+            {"m_suffix", "QLineEdit", "m_set"},   {"label_6", "QLabel", "m_set"},
+            {"m_end1", "QComboBox", "m_set"},     {"label_7", "QLabel", "m_set"},
             {"m_end2", "QComboBox", "m_set"},
         };
         for (auto& r : rows)
@@ -93,12 +93,13 @@ private slots:
                  QStringList({"m_state", "m_open", "m_more"}));
         QLayout* set = child<QGroupBox>(d, "m_set")->layout();
         QCOMPARE(set->objectName(), QStringLiteral("verticalLayout"));
-        QCOMPARE(names(set), QStringList({"horizontalLayout_4", "spacer10", "horizontalLayout_5",
-                                          "horizontalLayout_6", "spacer10", "horizontalLayout_7",
-                                          "horizontalLayout_8"}));
+        QCOMPARE(names(set),
+                 QStringList({"horizontalLayout_4", "spacer10", "horizontalLayout_5", "horizontalLayout_6",
+                              "spacer10", "horizontalLayout_7", "horizontalLayout_8"}));
         for (QLayout* l : d->findChildren<QLayout*>(QRegularExpression("^(vertical|horizontal)Layout")))
             QCOMPARE(l->spacing(), 6);
-        for (const char* row : {"horizontalLayout", "horizontalLayout_2", "horizontalLayout_3", "verticalLayout_2"})
+        for (const char* row :
+             {"horizontalLayout", "horizontalLayout_2", "horizontalLayout_3", "verticalLayout_2"})
             QCOMPARE(d->findChild<QLayout*>(QLatin1String(row))->sizeConstraint(), QLayout::SetFixedSize);
         QCOMPARE(d->findChild<QLayout*>(QStringLiteral("horizontalLayout_5"))->sizeConstraint(),
                  QLayout::SetDefaultConstraint);
@@ -175,8 +176,12 @@ private slots:
         QCOMPARE(items("m_port"), QStringList({"ttyS0", "ttyUSB0"}));
         QCOMPARE(items("m_baud"), QStringList({"9600", "19200", "38400", "57600", "115200"}));
         QCOMPARE(items("m_encoding"), QStringList({"ANSI", "UTF8"}));
-        const QStringList ends = {"-NULL-",          "Enter",           "Tab",
-                                  QStringLiteral("\u2191"), QStringLiteral("\u2193"), QStringLiteral("\u2190"),
+        const QStringList ends = {"-NULL-",
+                                  "Enter",
+                                  "Tab",
+                                  QStringLiteral("\u2191"),
+                                  QStringLiteral("\u2193"),
+                                  QStringLiteral("\u2190"),
                                   QStringLiteral("\u2192 ")};
         QCOMPARE(items("m_end1"), ends);
         QCOMPARE(items("m_end2"), ends);
@@ -188,8 +193,9 @@ private slots:
     void buddiesAndTabOrder()
     {
         Dialog* d = make();
-        const char* buddies[][2] = {{"label", "m_port"},     {"label_2", "m_baud"},   {"m_state", "m_open"},
-                                    {"label_3", "m_encoding"}, {"label_4", "m_prefix"}, {"label_5", "m_suffix"},
+        const char* buddies[][2] = {{"label", "m_port"},     {"label_2", "m_baud"},
+                                    {"m_state", "m_open"},   {"label_3", "m_encoding"},
+                                    {"label_4", "m_prefix"}, {"label_5", "m_suffix"},
                                     {"label_6", "m_end1"},   {"label_7", "m_end2"}};
         for (auto& b : buddies)
             QCOMPARE(child<QLabel>(d, b[0])->buddy()->objectName(), QString::fromLatin1(b[1]));
@@ -288,8 +294,10 @@ private slots:
         QCOMPARE(text("label_5"), zh ? QStringLiteral("后    缀：") : QStringLiteral("  Suffix："));
         QCOMPARE(text("label_6"), zh ? QStringLiteral("结束键一：") : QStringLiteral(" EndKey1："));
         QCOMPARE(text("label_7"), zh ? QStringLiteral("结束键二：") : QStringLiteral(" EndKey2："));
-        QCOMPARE(child<QPushButton>(d, "m_open")->text(), zh ? QStringLiteral("打  开") : QStringLiteral("&Open"));
-        QCOMPARE(child<QGroupBox>(d, "m_set")->title(), zh ? QStringLiteral("设  置") : QStringLiteral("Configurations"));
+        QCOMPARE(child<QPushButton>(d, "m_open")->text(),
+                 zh ? QStringLiteral("打  开") : QStringLiteral("&Open"));
+        QCOMPARE(child<QGroupBox>(d, "m_set")->title(),
+                 zh ? QStringLiteral("设  置") : QStringLiteral("Configurations"));
         QCOMPARE(d->windowTitle(), QStringLiteral("Fyro v1.0"));
         QCOMPARE(child<QComboBox>(d, "m_baud")->itemText(0), QStringLiteral("9600"));
         QCOMPARE(child<QComboBox>(d, "m_end1")->currentText(), QStringLiteral("Tab"));

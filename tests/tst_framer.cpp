@@ -4,7 +4,8 @@
 #include <QTest>
 #include <random>
 
-namespace {
+namespace
+{
 
 struct Code {
     QByteArray bytes;
@@ -47,14 +48,17 @@ private slots:
         QTest::addColumn<QStringList>("codes");
         QTest::newRow("three bytes then silence") << 3 << "d:abc e:4" << QStringList{"abc"};
         QTest::newRow("W empty polls are not enough") << 3 << "d:abc e:3" << QStringList{};
-        QTest::newRow("parts within the silence join") << 3 << "d:ab e:3 d:cd e:1 d:e e:4" << QStringList{"abcde"};
-        QTest::newRow("two bursts, two codes") << 2 << "d:one e:3 e:10 d:two e:3" << QStringList{"one", "two"};
+        QTest::newRow("parts within the silence join")
+            << 3 << "d:ab e:3 d:cd e:1 d:e e:4" << QStringList{"abcde"};
+        QTest::newRow("two bursts, two codes")
+            << 2 << "d:one e:3 e:10 d:two e:3" << QStringList{"one", "two"};
         QTest::newRow("W=1 emits on the second empty poll") << 1 << "d:x e:1" << QStringList{};
         QTest::newRow("W=1 second empty poll") << 1 << "d:x e:1 e:1" << QStringList{"x"};
         QTest::newRow("error drops what came before") << 5 << "d:bad x d:good e:6" << QStringList{"good"};
         QTest::newRow("error alone emits nothing") << 5 << "d:bad x e:100" << QStringList{};
         QTest::newRow("stop while counting down") << 5 << "d:late e:3 s" << QStringList{};
-        QTest::newRow("silence in one stretch equals single polls") << 40000 << "d:a e:40001" << QStringList{"a"};
+        QTest::newRow("silence in one stretch equals single polls")
+            << 40000 << "d:a e:40001" << QStringList{"a"};
         QTest::newRow("long stretch just short") << 40000 << "d:a e:40000" << QStringList{};
     }
     void rule()

@@ -15,7 +15,8 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace
+{
 
 // Collects the codes the worker hands over, on the test's thread, and releases their blocks.
 class Receiver : public QObject
@@ -120,7 +121,10 @@ class SerialTest : public QObject
         {
             thread.setSerialPort(&port);
             thread.setWaitTimes(waitTimes);
-            QObject::connect(&thread, &SerialThread::sig_sendCode, &rx, &Receiver::take);
+            QObject::connect(&thread, &SerialThread::sig_sendCode, &rx, [this](char* str, int len) {
+                thread.acquireBlock();
+                rx.take(str, len);
+            });
             if (port_control::openPort(port, path, QStringLiteral("115200")))
                 thread.startReading();
         }
@@ -128,7 +132,7 @@ class SerialTest : public QObject
         void stop()
         {
             thread.stopThread();
-            thread.wait();
+            thread.join();
             port.close();
         }
     };
@@ -241,8 +245,8 @@ private slots:
         QTest::newRow("one burst") << 20000 << QList<QByteArray>{"abc"} << QList<QByteArray>{"abc"};
         QTest::newRow("NUL inside") << 20000 << QList<QByteArray>{QByteArray("a\0b", 3)}
                                     << QList<QByteArray>{QByteArray("a\0b", 3)};
-        QTest::newRow("two bursts apart") << 20000 << QList<QByteArray>{"first", "", "second"}
-                                          << QList<QByteArray>{"first", "second"};
+        QTest::newRow("two bursts apart")
+            << 20000 << QList<QByteArray>{"first", "", "second"} << QList<QByteArray>{"first", "second"};
         QTest::newRow("parts within the silence")
             << 400000 << QList<QByteArray>{"12", "", "34", "", "56"} << QList<QByteArray>{"123456"};
     }

@@ -28,18 +28,20 @@ private slots:
         TempCwd dir;
         QStringList seen;
         run(dir, QByteArray(), [&](Dialog& d) {
-            seen << child<QComboBox>(&d, "m_port")->currentText() << child<QComboBox>(&d, "m_baud")->currentText()
+            seen << child<QComboBox>(&d, "m_port")->currentText()
+                 << child<QComboBox>(&d, "m_baud")->currentText()
                  << child<QComboBox>(&d, "m_encoding")->currentText()
-                 << child<QComboBox>(&d, "m_end1")->currentText() << child<QComboBox>(&d, "m_end2")->currentText()
-                 << child<QLineEdit>(&d, "m_prefix")->text() << child<QLineEdit>(&d, "m_suffix")->text();
+                 << child<QComboBox>(&d, "m_end1")->currentText()
+                 << child<QComboBox>(&d, "m_end2")->currentText() << child<QLineEdit>(&d, "m_prefix")->text()
+                 << child<QLineEdit>(&d, "m_suffix")->text();
             QVERIFY(!QFile::exists(dir.file("fyro.ini"))); // nothing is written at start-up
         });
         QCOMPARE(seen, QStringList({"ttyS0", "9600", "ANSI", "-NULL-", "-NULL-", "", ""}));
         QSettings ini = iniIn(dir);
         QCOMPARE(ini.allKeys().size(), 9);
         const QPair<const char*, QString> expect[] = {
-            {"comm/port", "ttyS0"},    {"comm/baud", "9600"},       {"config/encoding", "ANSI"},
-            {"config/prefix", ""},     {"config/suffix", ""},       {"config/endkey1", "-NULL-"},
+            {"comm/port", "ttyS0"},       {"comm/baud", "9600"},   {"config/encoding", "ANSI"},
+            {"config/prefix", ""},        {"config/suffix", ""},   {"config/endkey1", "-NULL-"},
             {"config/endkey2", "-NULL-"}, {"other/language", "0"}, {"other/waittimes", "40000"},
         };
         for (auto& e : expect)
@@ -69,14 +71,21 @@ private slots:
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("saved port present") << QByteArray("[comm]\nport=ttyACM0\n") << "m_port" << "ttyACM0";
-        QTest::newRow("saved port gone") << QByteArray("[comm]\nport=ttyUSB7\n") << "m_port" << "ttyS0";
-        QTest::newRow("baud 4800") << QByteArray("[comm]\nbaud=4800\n") << "m_baud" << "9600";
-        QTest::newRow("baud 38400") << QByteArray("[comm]\nbaud=38400\n") << "m_baud" << "38400";
-        QTest::newRow("utf8 lower case") << QByteArray("[config]\nencoding=utf8\n") << "m_encoding" << "ANSI";
-        QTest::newRow("UTF8") << QByteArray("[config]\nencoding=UTF8\n") << "m_encoding" << "UTF8";
+        QTest::newRow("saved port present") << QByteArray("[comm]\nport=ttyACM0\n") << "m_port"
+                                            << "ttyACM0";
+        QTest::newRow("saved port gone") << QByteArray("[comm]\nport=ttyUSB7\n") << "m_port"
+                                         << "ttyS0";
+        QTest::newRow("baud 4800") << QByteArray("[comm]\nbaud=4800\n") << "m_baud"
+                                   << "9600";
+        QTest::newRow("baud 38400") << QByteArray("[comm]\nbaud=38400\n") << "m_baud"
+                                    << "38400";
+        QTest::newRow("utf8 lower case") << QByteArray("[config]\nencoding=utf8\n") << "m_encoding"
+                                         << "ANSI";
+        QTest::newRow("UTF8") << QByteArray("[config]\nencoding=UTF8\n") << "m_encoding"
+                              << "UTF8";
         QTest::newRow("right arrow without blank")
-            << QByteArray("[config]\nendkey2=\xe2\x86\x92\n") << "m_end2" << "-NULL-";
+            << QByteArray("[config]\nendkey2=\xe2\x86\x92\n") << "m_end2"
+            << "-NULL-";
     }
     void comboTexts()
     {
@@ -146,7 +155,8 @@ private slots:
     void editsDuringTheRunAreReplaced()
     {
         TempCwd dir;
-        run(dir, "[config]\nprefix=A\n", [&](Dialog&) { dir.writeIni("[config]\nprefix=EDITED\n[x]\ny=1\n"); });
+        run(dir, "[config]\nprefix=A\n",
+            [&](Dialog&) { dir.writeIni("[config]\nprefix=EDITED\n[x]\ny=1\n"); });
         QSettings ini = iniIn(dir);
         QCOMPARE(ini.value("config/prefix").toString(), QStringLiteral("A"));
     }
@@ -156,7 +166,8 @@ private slots:
     {
         TempCwd dir;
         QString seen;
-        run(dir, "[config]\nprefix=a, b\n", [&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
+        run(dir, "[config]\nprefix=a, b\n",
+            [&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
         QCOMPARE(seen, QStringLiteral("a, b"));
         QCOMPARE(iniIn(dir).value("config/prefix").toString(), QStringLiteral("a, b"));
     }

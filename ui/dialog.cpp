@@ -37,7 +37,8 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
         ui.retranslateUi(this);
     }
     m_thread.setSerialPort(&m_serialPort);
-    if (m_waitTimes < 1) m_waitTimes = 40000;
+    if (m_waitTimes < 1)
+        m_waitTimes = 40000;
     m_thread.setWaitTimes(m_waitTimes);
     m_clipboard = QGuiApplication::clipboard();
 
@@ -95,6 +96,7 @@ void Dialog::slo_moreClicked()
 void Dialog::slo_receiveCode(char* str, int len)
 {
     Q_UNUSED(len); // the code is read up to its first NUL
+    m_thread.acquireBlock();
     m_delivery->enqueue(str);
 }
 

@@ -39,7 +39,8 @@ QHBoxLayout* makeRow(const char* name, bool fixed)
     auto* row = new QHBoxLayout();
     row->setSpacing(6);
     row->setObjectName(QString::fromLatin1(name));
-    if (fixed) row->setSizeConstraint(QLayout::SetFixedSize);
+    if (fixed)
+        row->setSizeConstraint(QLayout::SetFixedSize);
     return row;
 }
 
@@ -61,7 +62,8 @@ void refill(QComboBox* box, std::initializer_list<const char*> items)
 
 void Ui_Dialog::setupUi(QDialog* Dialog)
 {
-    if (Dialog->objectName().isEmpty()) Dialog->setObjectName(QString::fromLatin1("Dialog"));
+    if (Dialog->objectName().isEmpty())
+        Dialog->setObjectName(QString::fromLatin1("Dialog"));
     Dialog->resize(222, 331);
     setPolicy(Dialog, QSizePolicy::Fixed, QSizePolicy::Fixed);
     Dialog->setMinimumSize(QSize(0, 0));

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <limits>
 
 namespace
 {
@@ -27,14 +26,15 @@ void Dialog::slo_openClicked()
 void Dialog::slo_lineLost()
 {
     // The worker has ended its run already; close exactly as the user would.
-    if (g_portOpen == 1) closePort();
+    if (g_portOpen == 1)
+        closePort();
 }
 
 // At exit, in either state and without a word to the user.
 void Dialog::shutDownPort()
 {
     m_thread.stopThread();
-    m_thread.wait(std::numeric_limits<unsigned long>::max());
+    m_thread.join();
     m_serialPort.close();
     g_portOpen = 0;
 }
@@ -42,7 +42,7 @@ void Dialog::shutDownPort()
 void Dialog::closePort()
 {
     m_thread.stopThread();
-    m_thread.wait(std::numeric_limits<unsigned long>::max());
+    m_thread.join();
     m_serialPort.close();
     ui.m_port->setEnabled(true);
     ui.m_baud->setEnabled(true);

@@ -33,7 +33,8 @@ void Dialog::changeEvent(QEvent* e)
 
 void Dialog::slo_activated(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason != QSystemTrayIcon::Trigger) return;
+    if (reason != QSystemTrayIcon::Trigger)
+        return;
     showNormal();
     setFocus(Qt::OtherFocusReason);
     m_trayIcon->setVisible(false);

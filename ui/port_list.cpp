@@ -15,7 +15,8 @@ std::function<QStringList()>& source()
 
 QStringList availablePortNames()
 {
-    if (source()) return source()();
+    if (source())
+        return source()();
     QStringList names;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         names << info.portName();

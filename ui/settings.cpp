@@ -25,7 +25,8 @@ constexpr TextKey kTextKeys[] = {
 // user wrote rather than turning it into an empty text that the exit would store over theirs.
 QString textOf(const QVariant& value)
 {
-    if (value.type() == QVariant::StringList) return value.toStringList().join(QStringLiteral(", "));
+    if (value.type() == QVariant::StringList)
+        return value.toStringList().join(QStringLiteral(", "));
     return value.toString();
 }
 
