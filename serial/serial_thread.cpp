@@ -98,6 +98,10 @@ void SerialThread::readUntilStopped()
         const qint64 now = clock.nsecsElapsed();
 
         if (ready) {
+            // The line was silent from the last poll until the bytes woke us. Counting that
+            // first matters when the thread was scheduled late, past the end of the silence:
+            // the code that was due then is handed over before the new bytes join anything.
+            framer.silence((now - counted) / 1000);
             qint64 n;
             while ((n = port->read(chunk, sizeof chunk)) > 0)
                 framer.bytes(chunk, int(n));
