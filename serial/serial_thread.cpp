@@ -1,6 +1,6 @@
 #include "serial_thread.h"
 
-#include "line_state.h"
+#include "line_wait.h"
 #include "silence_framer.h"
 
 #include <QElapsedTimer>
@@ -11,8 +11,6 @@
 namespace
 {
 
-// Longest single wait: bounds how long a stop request can go unseen.
-constexpr int kSliceMs = 10;
 // Read errors in a row for this long, with no byte in between, mean the line is gone even
 // where the handle shows no hang-up.
 constexpr qint64 kErrorStormNs = 1000 * 1000 * 1000;
@@ -33,7 +31,9 @@ private:
 
 } // namespace
 
-SerialThread::SerialThread() = default;
+SerialThread::SerialThread() : m_wait(std::make_unique<LineWait>()) {}
+
+SerialThread::~SerialThread() = default;
 
 void SerialThread::setSerialPort(QSerialPort* port)
 {
@@ -48,6 +48,7 @@ void SerialThread::setWaitTimes(int waitTimes)
 void SerialThread::stopThread()
 {
     m_running.store(false);
+    m_wait->wake();
 }
 
 void SerialThread::startReading()
@@ -93,8 +94,13 @@ void SerialThread::readUntilStopped()
 
     while (m_running.load()) {
         const long long due = framer.pollsUntilEmit();
-        const int timeout = due < 0 ? kSliceMs : int(std::clamp<long long>(due / 1000, 1, kSliceMs));
-        const bool ready = port->bytesAvailable() > 0 || port->waitForReadyRead(timeout);
+        // Idle lines are waited on without a limit; a stop request wakes the wait.
+        const long long limit = due < 0 ? -1 : std::max(0LL, due - (clock.nsecsElapsed() - counted) / 1000);
+        bool ready = port->bytesAvailable() > 0;
+        if (!ready && m_wait->wait(port->handle(), limit) == LineWait::Readable)
+            ready = port->waitForReadyRead(0);
+        else if (!ready)
+            port->clearError();
         const qint64 now = clock.nsecsElapsed();
 
         if (ready) {
@@ -122,7 +128,7 @@ void SerialThread::readUntilStopped()
         framer.readError();
         if (errorsSince < 0)
             errorsSince = now;
-        if (error == QSerialPort::ResourceError || line_state::hungUp(port->handle()) ||
+        if (error == QSerialPort::ResourceError || LineWait::hungUp(port->handle()) ||
             now - errorsSince >= kErrorStormNs) {
             emit sig_lineLost();
             break;

@@ -4,7 +4,9 @@
 
 #include <QThread>
 #include <atomic>
+#include <memory>
 
+class LineWait;
 class QSerialPort;
 
 class SerialThread : public QThread
@@ -12,6 +14,7 @@ class SerialThread : public QThread
     Q_OBJECT
 public:
     SerialThread();
+    ~SerialThread() override;
 
     void setSerialPort(QSerialPort* port);
     // Silence limit in empty polls; one empty poll stands for one microsecond of silence on the line.
@@ -44,6 +47,7 @@ private:
 
 private:
     std::atomic<bool> m_running{true};
+    std::unique_ptr<LineWait> m_wait; // lets stopThread end a wait at once
     // Bumped with release after each block is filled and at the end of each run.
     std::atomic<unsigned> m_published{0};
     int m_waitTimes = 0;
