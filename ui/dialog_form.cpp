@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace
 {
@@ -153,6 +154,8 @@ void Ui_Dialog::setupUi(QDialog* Dialog)
     setPolicy(m_prefix, QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_prefix->setMinimumSize(QSize(0, 20));
     m_prefix->setMaximumSize(QSize(110, kMaxSize));
+    // No cut at the default 32767 characters: a long hand-edited prefix stays the user's.
+    m_prefix->setMaxLength(std::numeric_limits<int>::max());
     horizontalLayout_5->addWidget(m_prefix);
     verticalLayout->addLayout(horizontalLayout_5);
 
@@ -163,6 +166,7 @@ void Ui_Dialog::setupUi(QDialog* Dialog)
     m_suffix = makeWidget<QLineEdit>(m_set, "m_suffix");
     m_suffix->setMinimumSize(QSize(0, 20));
     m_suffix->setMaximumSize(QSize(110, kMaxSize));
+    m_suffix->setMaxLength(std::numeric_limits<int>::max());
     horizontalLayout_6->addWidget(m_suffix);
     verticalLayout->addLayout(horizontalLayout_6);
 

@@ -34,7 +34,11 @@ QString textOf(const QVariant& value)
 
 int readInt(const QSettings& file, const QString& key)
 {
-    return file.value(key, QVariant()).toInt();
+    // Through the text: a number too big for an int is no number, rather than one wrapped round
+    // to some other value.
+    bool ok = false;
+    const int n = file.value(key, QVariant()).toString().toInt(&ok);
+    return ok ? n : 0;
 }
 
 void restoreForm(const QSettings& file, QWidget* form)
