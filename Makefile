@@ -42,9 +42,9 @@ test-tsan:
 
 test-asan:
 	cmake -S . -B $(BUILD)-asan $(CMAKE_FLAGS) -DFYRO_SANITIZE=address -DFYRO_BENCH=OFF >/dev/null
-	cmake --build $(BUILD)-asan -j $(JOBS) --target tst_delivery tst_framer
+	cmake --build $(BUILD)-asan -j $(JOBS) --target tst_delivery tst_framer tst_soak tst_ini
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp" \
-		ctest --output-on-failure -R '^(delivery|framer)$$'
+		ctest --output-on-failure -R '^(delivery|framer|soak|ini)$$'
 
 bench: deps
 	$(MAKE) build

@@ -1,0 +1,148 @@
+// A long day at the counter in a few seconds: 10,000 codes through a pseudo-terminal, the real
+// worker, the dialog and its delivery queue, into a target that pastes at once. Each code is sent
+// as soon as the one before it has been pasted, the highest rate the silence allows.
+#include "keys/delivery_queue.h"
+#include "keys/key_injector.h"
+#include "keys/paste_watch.h"
+#include "pty_line.h"
+#include "test_support.h"
+
+#include <QClipboard>
+#include <QPushButton>
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+
+long residentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = fopen("/proc/self/statm", "r")) {
+        if (fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+QStringList g_messages;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_messages << text;
+}
+
+// A target application that fetches every paste at once: it notes the clipboard at Ctrl+V, and
+// tells the queue the paste was fetched, as the X11 watch would.
+class InstantTarget : public KeyInjector
+{
+public:
+    InstantTarget(PasteWatch* watch, std::function<void(const QString&)> pasted)
+        : m_watch(watch), m_pasted(std::move(pasted))
+    {
+    }
+    bool canSendKeys() const override { return true; }
+    void press(int key) override
+    {
+        if (key == vk::V)
+            m_text = QGuiApplication::clipboard()->text();
+    }
+    void release(int key) override
+    {
+        if (key == vk::Enter) {
+            emit m_watch->fetched();
+            m_pasted(m_text);
+        }
+    }
+
+private:
+    PasteWatch* m_watch;
+    std::function<void(const QString&)> m_pasted;
+    QString m_text;
+};
+
+} // namespace
+
+class SoakTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tenThousandCodes()
+    {
+        constexpr int kCodes = 10000;
+        TempCwd dir;
+        PtyLine line;
+        QVERIFY(line.ok());
+        dir.writeIni("[other]\nwaittimes=1000\n[config]\nencoding=UTF8\nendkey1=Enter\n");
+        usePorts({line.path()});
+        Dialog d;
+        auto* queue = d.findChild<DeliveryQueue*>();
+        QVERIFY(queue && queue->findChild<PasteWatch*>());
+
+        auto code = [](int i) { return QStringLiteral("SOAK-%1-\u00e9").arg(i, 5, 10, QLatin1Char('0')); };
+        QStringList got;
+        long kibAtThousand = 0;
+        QEventLoop loop;
+        queue->setInjector(
+            std::make_unique<InstantTarget>(queue->findChild<PasteWatch*>(), [&](const QString& t) {
+                got << t;
+                if (got.size() == 1000)
+                    kibAtThousand = residentKiB();
+                if (got.size() < kCodes)
+                    line.write(code(got.size()).toUtf8());
+                else
+                    loop.quit();
+            }));
+
+        // Everything the program writes out, through the message log or straight to the
+        // standard streams, is kept to be searched for scanned data.
+        const QString out = dir.file(QStringLiteral("out.txt"));
+        fflush(stdout);
+        fflush(stderr);
+        const int savedOut = dup(1), savedErr = dup(2);
+        FILE* sink = fopen(QFile::encodeName(out).constData(), "w");
+        QVERIFY(sink);
+        dup2(fileno(sink), 1);
+        dup2(fileno(sink), 2);
+        const QtMessageHandler testLog = qInstallMessageHandler(keepMessage);
+
+        child<QPushButton>(&d, "m_open")->click();
+        QTimer::singleShot(0, [&] { line.write(code(0).toUtf8()); });
+        QTimer::singleShot(300000, &loop, &QEventLoop::quit); // only against a hang
+        QElapsedTimer clock;
+        clock.start();
+        loop.exec();
+        const qint64 ms = clock.elapsed();
+        const long kibAtEnd = residentKiB();
+        child<QPushButton>(&d, "m_open")->click();
+
+        qInstallMessageHandler(testLog);
+        fflush(stdout);
+        fflush(stderr);
+        dup2(savedOut, 1);
+        dup2(savedErr, 2);
+        fclose(sink);
+        qInfo("%d codes in %lld ms (%.0f per second); resident %ld KiB after 1000, %ld KiB after %d",
+              int(got.size()), ms, got.size() * 1000.0 / double(std::max<qint64>(1, ms)), kibAtThousand,
+              kibAtEnd, kCodes);
+
+        QCOMPARE(got.size(), kCodes);
+        for (int i = 0; i < kCodes; ++i)
+            if (got[i] != code(i))
+                QFAIL(qPrintable(QStringLiteral("code %1 arrived as %2").arg(i).arg(got[i])));
+#ifndef __SANITIZE_ADDRESS__
+        // (Under AddressSanitizer freed memory is held back on purpose; its leak check stands in.)
+        QVERIFY2(kibAtEnd - kibAtThousand < 2048, "memory grew by more than 2 MiB over 9000 codes");
+#endif
+
+        QFile logged(out);
+        QVERIFY(logged.open(QIODevice::ReadOnly));
+        const QByteArray streams = logged.readAll();
+        QVERIFY2(!streams.contains("SOAK-"), streams.left(200).constData());
+        for (const QString& m : g_messages)
+            QVERIFY2(!m.contains(QLatin1String("SOAK-")), qPrintable(m));
+    }
+};
+
+QTEST_MAIN(SoakTest)
+#include "tst_soak.moc"
