@@ -25,6 +25,9 @@ bool openPort(QSerialPort& port, const QString& name, const QString& baudText)
     port.setStopBits(QSerialPort::OneStop);
     port.setFlowControl(QSerialPort::NoFlowControl);
     port.setReadBufferSize(5000);
+    // What the line held before this open was scanned while nobody listened; typing it now,
+    // into whatever has the focus, would come as a surprise.
+    port.clear(QSerialPort::Input);
     return true;
 }
 

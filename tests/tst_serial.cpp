@@ -270,6 +270,22 @@ private slots:
         QVERIFY(w.rx.allTerminated);
     }
 
+    // Bytes that came while the port was closed are old news: the next open does not type them.
+    void scannedWhileClosedIsNotTypedLater()
+    {
+        PtyLine line;
+        {
+            Worker w(line.path(), 20000);
+        }
+        QVERIFY(line.write("stale"));
+        QTest::qWait(50);
+        Worker w(line.path(), 20000);
+        QVERIFY(line.write("fresh"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.rx.codes.size(), 1, 5000);
+        QTest::qWait(100);
+        QCOMPARE(w.rx.codes, QList<QByteArray>{"fresh"});
+    }
+
     void oversizeBurstArrivesWhole()
     {
         PtyLine line;

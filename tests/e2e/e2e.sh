@@ -1,0 +1,208 @@
+#!/bin/sh
+# The real program as a user meets it, on a virtual display with a window manager and a tray
+# host, driven with xdotool. Its serial port is a real listed device, /dev/ttyS0, over which a
+# pseudo-terminal is bind-mounted in a mount namespace of the test's own; a fake code reader
+# sends codes into it, and a small target program receives what Fyro types.
+#   e2e.sh PATH-TO-FYRO PATH-TO-TARGET [SHOTS-DIR]
+# Exits 77 (skipped) with the reason when the machine cannot do a step.
+set -u
+FYRO=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+TARGET=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+SHOTS=${3:-$(dirname "$FYRO")/e2e-shots}
+here=$(cd "$(dirname "$0")" && pwd)
+skip() { echo "SKIP: $*"; exit 77; }
+
+if [ -z "${FYRO_E2E_INSIDE:-}" ]; then
+  [ -e /sys/class/tty/ttyS0 ] && [ -c /dev/ttyS0 ] || skip "no /dev/ttyS0 to stand the test's line in for"
+  command -v python3 >/dev/null || skip "python3 is not installed"
+  mkdir -p "$SHOTS"
+  if [ "$(id -u)" = 0 ]; then ns="unshare -m --propagation private"; else ns="unshare -r -m --propagation private"; fi
+  $ns true 2>/dev/null || skip "cannot make a mount namespace here ($ns)"
+  FYRO_E2E_INSIDE=1 exec $ns "$here/../gui/with-x.sh" --tray "$0" "$@"
+fi
+for tool in xdotool wmctrl xwininfo import; do
+  command -v $tool >/dev/null || skip "$tool is not installed"
+done
+
+work=$(mktemp -d)
+pids=""
+cleanup() {
+  # shellcheck disable=SC2086
+  kill $pids ${fpid:-} 2>/dev/null
+  wait 2>/dev/null
+  umount /dev/ttyS0 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+failed=0
+fail() {
+  echo "FAIL: $*"
+  import -window root "$SHOTS/fail-$(date +%s%N).png" 2>/dev/null
+  exit 1
+}
+ok() { echo "ok: $*"; }
+shot() { import -window root "$SHOTS/$1.png" 2>/dev/null; }
+wait_for() {
+  i=0
+  until eval "$1"; do
+    i=$((i + 1))
+    [ $i -gt "${2:-50}" ] && return 1
+    sleep 0.1
+  done
+}
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+icon() { xwininfo -root -tree 2>/dev/null | grep -A6 '"panel"' | grep '"fyro"' | awk '{print $1}'; }
+
+# The reader, and its line over /dev/ttyS0.
+mkfifo "$work/codes"
+python3 "$here/fake_reader.py" "$work/codes" "$work/line" &
+pids="$pids $!"
+wait_for '[ -s "$work/line" ]' || fail "the fake reader made no line"
+line=$(cat "$work/line")
+mount --bind "$line" /dev/ttyS0 || skip "cannot bind $line over /dev/ttyS0"
+scan() { printf '%s\n' "$1" >"$work/codes"; }
+
+# start_fyro DIR: starts the program in DIR (where its fyro.ini lives) and finds its dialog.
+start_fyro() {
+  (cd "$1" && exec "$FYRO" >"$1/out.txt" 2>&1) &
+  fpid=$!
+  W=""
+  wait_for 'W=$(xdotool search --onlyvisible --name "^Fyro v1.0$" | head -1); [ -n "$W" ]' 100 || fail "no dialog"
+  sleep 0.3
+}
+# end_fyro: waits for the program to end and checks its exit code.
+end_fyro() {
+  i=0
+  while kill -0 $fpid 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && fail "program did not end"
+    sleep 0.1
+  done
+  wait $fpid
+  rc=$?
+  [ $rc -eq 0 ] || fail "exit code $rc"
+}
+start_target() {
+  out=$work/target.txt
+  rm -f "$out"
+  "$TARGET" fields "$out" &
+  tpid=$!
+  pids="$pids $tpid"
+  T=""
+  wait_for 'T=$(xdotool search --onlyvisible --name "^fyro-target$" | head -1); [ -n "$T" ]' 100 || fail "no target"
+}
+focus() {
+  want=$1
+  xdotool windowactivate --sync "$want" 2>/dev/null
+  wait_for '[ "$(xdotool getwindowfocus)" = "$want" ]'
+}
+value() { grep "^$1=" "$work/target.txt" 2>/dev/null | cut -d= -f2-; }
+menu() {
+  # Right click on the tray icon, then the key of a menu entry.
+  I=$(icon)
+  [ -n "$I" ] || fail "no tray icon"
+  xdotool mousemove --window "$I" 10 10 click 3
+  sleep 0.5
+  xdotool key "$1"
+  sleep 0.5
+}
+
+# 1. First start: defaults on screen, all nine keys written at exit.
+mkdir "$work/first"
+start_fyro "$work/first"
+shot first-start
+wmctrl -i -c "$W"
+end_fyro
+ini=$work/first/fyro.ini
+[ "$(grep -c '=' "$ini")" = 9 ] || fail "first exit wrote $(grep -c '=' "$ini") keys, not 9"
+grep -q '^waittimes=40000$' "$ini" && grep -q '^language=0$' "$ini" && grep -q '^port=ttyS0$' "$ini" ||
+  fail "first exit wrote $(tr '\n' ' ' <"$ini")"
+ok "first start lists ttyS0 and writes all nine keys on exit"
+
+# 2. Saved choices come back and are used: Open with Alt+O, a scan arrives with prefix, suffix
+#    and both end keys.
+mkdir "$work/saved"
+cat >"$work/saved/fyro.ini" <<'EOF'
+[comm]
+port=ttyS0
+baud=115200
+[config]
+encoding=UTF8
+prefix=<
+suffix=>
+endkey1=Tab
+endkey2=Enter
+[other]
+language=0
+waittimes=20000
+EOF
+start_target
+start_fyro "$work/saved"
+focus "$W" || fail "dialog has no focus"
+xdotool key alt+o
+sleep 0.5
+shot opened
+stty -F /dev/ttyS0 -a 2>/dev/null | grep -q 'speed 115200' || fail "the line is not at the saved 115200 baud"
+focus "$T" || fail "target has no focus"
+scan "SCAN-001-é"
+wait_for '[ "$(value first)" = "<SCAN-001-é>" ] && [ "$(value focus)" = second ] && [ "$(value enters)" = 1 ]' ||
+  fail "target holds $(tr '\n' ' ' <"$work/target.txt")"
+ok "Alt+O opens the saved port at the saved rate; a scan arrives as <code>, then Tab, then Enter"
+shot scanned
+
+# 3. The tray: minimise, Close and Open from its menu, a click brings the dialog back, Quit.
+xdotool windowminimize "$W"
+wait_for '! mapped $W' || fail "dialog still on screen after minimise"
+wait_for '[ -n "$(icon)" ]' || fail "no tray icon after minimise"
+menu c # only an entry reading "Close" answers to c
+focus "$T"
+scan "LOST-ONE"
+sleep 0.6
+grep -q LOST "$work/target.txt" && fail "a code arrived after Close from the tray menu"
+ok "Close from the tray menu closes the port"
+menu o # and now the entry reads "Open" again
+shot tray-reopened
+focus "$T"
+scan "SCAN-002"
+wait_for '[ "$(value second)" = "<SCAN-002>" ]' || fail "target holds $(tr '\n' ' ' <"$work/target.txt")"
+ok "Open from the tray menu opens it again; the entry's text switched each time"
+xdotool mousemove --window "$(icon)" 10 10 click 1
+wait_for "mapped $W" || fail "a click on the icon did not bring the dialog back"
+wait_for '[ "$(xdotool getwindowfocus)" = "$W" ]' || fail "restored dialog has no focus"
+ok "a click on the icon restores the dialog with the focus"
+xdotool windowminimize "$W"
+wait_for '[ -n "$(icon)" ]' || fail "no tray icon on the second minimise"
+menu q
+end_fyro
+grep -q '^prefix=<$' "$work/saved/fyro.ini" && grep -q '^baud=115200$' "$work/saved/fyro.ini" ||
+  fail "saved choices not written back: $(tr '\n' ' ' <"$work/saved/fyro.ini")"
+ok "Quit from the tray menu ends with 0 and keeps the choices"
+kill $tpid 2>/dev/null
+
+# 4. A failed open: the listed device is not a serial line at all.
+umount /dev/ttyS0
+mount --bind /dev/null /dev/ttyS0 || skip "cannot bind /dev/null over /dev/ttyS0"
+# opens: LANGUAGE WARNING-TITLE: Open on the dialog, by keyboard, and expect the warning box.
+failed_open() {
+  mkdir "$work/fail$1"
+  printf '[comm]\nport=ttyS0\n[other]\nlanguage=%s\n' "$1" >"$work/fail$1/fyro.ini"
+  start_fyro "$work/fail$1"
+  focus "$W" || fail "dialog has no focus"
+  xdotool key Tab Tab space # from the port list to the Open button, in any language
+  title=$2
+  B=""
+  wait_for 'B=$(xdotool search --onlyvisible --name "^$title\$" | head -1); [ -n "$B" ]' || fail "no \"$title\" box"
+  shot "failed-open-language$1"
+  xdotool key Return
+  wait_for '! mapped $B' || fail "the box did not close"
+  wmctrl -i -c "$W"
+  end_fyro
+}
+failed_open 0 Warning
+ok "a failed open says so in a warning box, and the program goes on"
+
+# 5. Language 1: the same in Chinese.
+failed_open 1 "警告"
+grep -q '^language=1$' "$work/fail1/fyro.ini" || fail "language 1 not written back"
+ok "language 1 shows the Chinese texts"
+echo "screenshots in $SHOTS"
