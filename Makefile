@@ -23,7 +23,7 @@ deps-run:
 
 run: deps-run
 	$(MAKE) build
-	scripts/run.sh $(BUILD)/fyro
+	scripts/run.sh $(BUILD)
 
 test: deps
 	$(MAKE) build
