@@ -1,9 +1,21 @@
 #!/bin/sh
-# Runs the benchmarks and writes their tables to bench/results/.   run.sh BUILD-DIR
+# Runs the benchmarks and writes their tables, and a plot, to bench/results/.   run.sh BUILD-DIR
 set -eu
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$here/results"
+
 echo "Serial worker (pseudo-terminal), $(date -u +%Y-%m-%d):" | tee "$here/results/serial.md"
 echo | tee -a "$here/results/serial.md"
 "$build/bench/bench_serial" "${FYRO_BENCH_SECONDS:-10}" | tee -a "$here/results/serial.md"
+echo
+
+# The whole program needs a display and /dev/ttyS0 to bind its line over, in a mount namespace
+# of its own so the machine's device is left alone.
+if [ "$(id -u)" = 0 ]; then ns="unshare -m --propagation private"; else ns="unshare -r -m --propagation private"; fi
+if [ ! -c /dev/ttyS0 ] || ! $ns true 2>/dev/null; then
+  echo "Skipping the whole-program benchmarks: no /dev/ttyS0, or no mount namespace here."
+  exit 0
+fi
+$ns "$here/../tests/gui/with-x.sh" python3 "$here/bench.py" "$build" "$here/results"
+echo "Plot: $here/results/bench.png"

@@ -2,13 +2,17 @@
 // to a file after every change, so a test can read what the keys and pastes did.
 //   fyro_target fields FILE   two line edits; records both texts, the focus and the Enter presses
 //   fyro_target lines FILE    one text area; records its text
+//   fyro_target stamps FILE   one text area; appends "MICROSECONDS LINE" for every line that
+//                             appears in it, on the monotonic clock, for the benchmarks
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QTextBlock>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <time.h>
 
 int main(int argc, char** argv)
 {
@@ -39,7 +43,20 @@ int main(int argc, char** argv)
         }
         out.commit();
     };
-    if (mode == QLatin1String("lines")) {
+    QFile stamps(path);
+    if (mode == QLatin1String("stamps")) {
+        layout->addWidget(area);
+        if (!stamps.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return 2;
+        QObject::connect(area, &QPlainTextEdit::textChanged, [&] {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const QString last = area->document()->lastBlock().text();
+            if (!last.isEmpty())
+                stamps.write(QByteArray::number(qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000) + ' ' +
+                             last.toUtf8() + '\n');
+        });
+    } else if (mode == QLatin1String("lines")) {
         layout->addWidget(area);
         QObject::connect(area, &QPlainTextEdit::textChanged, save);
     } else {
@@ -56,6 +73,7 @@ int main(int argc, char** argv)
     }
     window.resize(400, 300);
     window.show();
-    save();
+    if (mode != QLatin1String("stamps"))
+        save();
     return app.exec();
 }
