@@ -1,3 +1,4 @@
+#include "quit_on_signal.h"
 #include "ui/dialog.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/logo/pic/f.png")));
+    quitOnTerminationSignals();
     int code = 0;
     {
         // Destroyed before the application object: its destructor saves the settings.

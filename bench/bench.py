@@ -16,6 +16,7 @@ Compared with:
 """
 import os
 import pty
+import select
 import signal
 import statistics
 import subprocess
@@ -121,36 +122,44 @@ def pipeline():
 
 
 class Target:
+    """The target program, stamping each line that appears in its text area into a pipe the
+    benchmark blocks on, so that waiting costs the machine nothing."""
+
     def __init__(self, name):
-        self.path = os.path.join(work, name + ".stamps")
-        self.proc = start([TARGET, "stamps", self.path])
-        self.win = window("^fyro-target$")
+        path = os.path.join(work, name + ".stamps")
+        os.mkfifo(path)
+        self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        self.proc = start([TARGET, "stamps", path])
+        self.win = window("^fyro-target$")  # the pipe is open for writing by now
         activate(self.win)
         self.seen = []
-        self.offset = 0
+        self.rest = b""
 
-    def lines(self):
-        with open(self.path, "rb") as f:
-            f.seek(self.offset)
-            data = f.read()
+    def lines(self, timeout=0.0):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return
+        data = self.rest + os.read(self.fd, 65536)
         cut = data.rfind(b"\n") + 1
-        self.offset += cut
+        self.rest = data[cut:]
         for line in data[:cut].splitlines():
             stamp, _, text = line.partition(b" ")
             self.seen.append((int(stamp), text.decode("utf-8", "replace")))
 
     def wait_for(self, code, timeout=2.0):
         end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            self.lines()
+        while True:
             for stamp, text in reversed(self.seen[-3:]):
                 if text == code:
                     return stamp
-            time.sleep(0.0005)
-        return None
+            left = end - time.monotonic()
+            if left <= 0:
+                return None
+            self.lines(left)
 
     def close(self):
         stop(self.proc)
+        os.close(self.fd)
 
 
 def latency(line, silence_us, terminator, n=50):
@@ -180,8 +189,7 @@ def throughput(line, terminator, n=300):
         if t.wait_for(code) is None:
             break
     elapsed = (now_us() - t0) / 1e6
-    time.sleep(0.3)
-    t.lines()
+    t.lines(0.3)
     t.close()
     got = [text for _, text in t.seen]
     return n / elapsed, got == codes, len(got)

@@ -177,9 +177,25 @@ end_fyro
 grep -q '^prefix=<$' "$work/saved/fyro.ini" && grep -q '^baud=115200$' "$work/saved/fyro.ini" ||
   fail "saved choices not written back: $(tr '\n' ' ' <"$work/saved/fyro.ini")"
 ok "Quit from the tray menu ends with 0 and keeps the choices"
+grep -q SCAN "$work/saved/out.txt" && fail "scanned data in the program's output: $(cat "$work/saved/out.txt")"
+ok "no scanned data in the program's output"
 kill $tpid 2>/dev/null
 
-# 4. A failed open: the listed device is not a serial line at all.
+# 4. Ended from outside while the port is open (a log-out, kill): an ordinary exit, the choices
+#    saved and the port's lock file gone, so the next start, by any user, can open it.
+start_fyro "$work/saved"
+focus "$W" || fail "dialog has no focus"
+xdotool key alt+o
+lock=""
+wait_for 'for l in /var/lock/LCK..ttyS0 /run/lock/LCK..ttyS0 /tmp/LCK..ttyS0; do [ -e "$l" ] && lock=$l; done; [ -n "$lock" ]' ||
+  echo "note: no lock file seen for the open port"
+kill -TERM $fpid
+end_fyro
+[ -n "$lock" ] && [ -e "$lock" ] && fail "lock file $lock left behind"
+grep -q '^prefix=<$' "$work/saved/fyro.ini" || fail "choices not saved on SIGTERM"
+ok "SIGTERM with the port open ends with 0, saves the choices and lets go of the port's lock"
+
+# 5. A failed open: the listed device is not a serial line at all.
 umount /dev/ttyS0
 mount --bind /dev/null /dev/ttyS0 || skip "cannot bind /dev/null over /dev/ttyS0"
 # opens: LANGUAGE WARNING-TITLE: Open on the dialog, by keyboard, and expect the warning box.
@@ -201,7 +217,7 @@ failed_open() {
 failed_open 0 Warning
 ok "a failed open says so in a warning box, and the program goes on"
 
-# 5. Language 1: the same in Chinese.
+# 6. Language 1: the same in Chinese.
 failed_open 1 "警告"
 grep -q '^language=1$' "$work/fail1/fyro.ini" || fail "language 1 not written back"
 ok "language 1 shows the Chinese texts"
