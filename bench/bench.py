@@ -126,7 +126,7 @@ class Target:
     benchmark blocks on, so that waiting costs the machine nothing."""
 
     def __init__(self, name):
-        path = os.path.join(work, name + ".stamps")
+        path = tempfile.mktemp(dir=work, prefix=name + "-")
         os.mkfifo(path)
         self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
         self.proc = start([TARGET, "stamps", path])
