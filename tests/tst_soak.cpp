@@ -80,16 +80,20 @@ private slots:
         QVERIFY(queue && queue->findChild<PasteWatch*>());
 
         auto code = [](int i) { return QStringLiteral("SOAK-%1-\u00e9").arg(i, 5, 10, QLatin1Char('0')); };
-        QStringList got;
+        // Checked as they come, not kept: the test's own memory must not grow either.
+        int arrived = 0;
+        QString firstWrong;
         long kibAtThousand = 0;
         QEventLoop loop;
         queue->setInjector(
             std::make_unique<InstantTarget>(queue->findChild<PasteWatch*>(), [&](const QString& t) {
-                got << t;
-                if (got.size() == 1000)
+                if (t != code(arrived) && firstWrong.isEmpty())
+                    firstWrong = QStringLiteral("code %1 arrived as %2").arg(arrived).arg(t);
+                ++arrived;
+                if (arrived == 1000)
                     kibAtThousand = residentKiB();
-                if (got.size() < kCodes)
-                    line.write(code(got.size()).toUtf8());
+                if (arrived < kCodes)
+                    line.write(code(arrived).toUtf8());
                 else
                     loop.quit();
             }));
@@ -122,17 +126,14 @@ private slots:
         dup2(savedOut, 1);
         dup2(savedErr, 2);
         fclose(sink);
-        qInfo("%d codes in %lld ms (%.0f per second); resident %ld KiB after 1000, %ld KiB after %d",
-              int(got.size()), ms, got.size() * 1000.0 / double(std::max<qint64>(1, ms)), kibAtThousand,
-              kibAtEnd, kCodes);
+        qInfo("%d codes in %lld ms (%.0f per second); resident %ld KiB after 1000, %ld KiB after %d", arrived,
+              ms, arrived * 1000.0 / double(std::max<qint64>(1, ms)), kibAtThousand, kibAtEnd, kCodes);
 
-        QCOMPARE(got.size(), kCodes);
-        for (int i = 0; i < kCodes; ++i)
-            if (got[i] != code(i))
-                QFAIL(qPrintable(QStringLiteral("code %1 arrived as %2").arg(i).arg(got[i])));
+        QCOMPARE(arrived, kCodes);
+        QVERIFY2(firstWrong.isEmpty(), qPrintable(firstWrong));
 #ifndef __SANITIZE_ADDRESS__
         // (Under AddressSanitizer freed memory is held back on purpose; its leak check stands in.)
-        QVERIFY2(kibAtEnd - kibAtThousand < 2048, "memory grew by more than 2 MiB over 9000 codes");
+        QVERIFY2(kibAtEnd - kibAtThousand < 512, "memory grew by more than 512 KiB over 9000 codes");
 #endif
 
         QFile logged(out);
