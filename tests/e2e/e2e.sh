@@ -142,7 +142,10 @@ focus "$W" || fail "dialog has no focus"
 xdotool key alt+o
 sleep 0.5
 shot opened
-stty -F /dev/ttyS0 -a 2>/dev/null | grep -q 'speed 115200' || fail "the line is not at the saved 115200 baud"
+rm -f "$work/line.settings"
+scan '!settings'
+wait_for '[ -s "$work/line.settings" ]' || fail "the fake reader did not report the line settings"
+grep -q '^speed 115200$' "$work/line.settings" || fail "the line is not at the saved 115200 baud: $(cat "$work/line.settings")"
 focus "$T" || fail "target has no focus"
 scan "SCAN-001-é"
 wait_for '[ "$(value first)" = "<SCAN-001-é>" ] && [ "$(value focus)" = second ] && [ "$(value enters)" = 1 ]' ||

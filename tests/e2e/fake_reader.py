@@ -5,12 +5,18 @@
 
 Opens a pseudo-terminal, writes the path of its device side to PATHFILE, then sends every line
 written to FIFO as one burst of bytes (UTF-8, without the line end), the way a scanner sends a
-code. Ends when FIFO is closed for good or on SIGTERM.
+code. The line "!settings" is not sent: instead the reader writes the line's speed, as the
+program on the other side set it, to PATHFILE.settings ("speed 115200"). It keeps its own handle
+on the line for that, since the program opens the line for itself alone.
+Ends on SIGTERM.
 """
 import os
 import pty
 import sys
+import termios
 import tty
+
+SPEEDS = {getattr(termios, "B%d" % n): n for n in (1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200)}
 
 
 def main():
@@ -25,7 +31,12 @@ def main():
         with open(fifo, "rb") as commands:
             for line in commands:
                 code = line.rstrip(b"\n")
-                if code:
+                if code == b"!settings":
+                    speed = SPEEDS.get(termios.tcgetattr(slave)[4], 0)
+                    with open(path_file + ".settings.tmp", "w") as f:
+                        f.write("speed %d\n" % speed)
+                    os.rename(path_file + ".settings.tmp", path_file + ".settings")
+                elif code:
                     os.write(master, code)
 
 
