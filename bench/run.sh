@@ -3,6 +3,7 @@
 set -eu
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../tests/gui/lib.sh"
 mkdir -p "$here/results"
 
 echo "Serial worker (pseudo-terminal), $(date -u +%Y-%m-%d):" | tee "$here/results/serial.md"
@@ -12,8 +13,8 @@ echo
 
 # The whole program needs a display and /dev/ttyS0 to bind its line over, in a mount namespace
 # of its own so the machine's device is left alone.
-if [ "$(id -u)" = 0 ]; then ns="unshare -m --propagation private"; else ns="unshare -r -m --propagation private"; fi
-if [ ! -c /dev/ttyS0 ] || ! $ns true 2>/dev/null; then
+ns=$(private_mounts)
+if ! have_ttyS0 || [ -z "$ns" ]; then
   echo "Skipping the whole-program benchmarks: no /dev/ttyS0, or no mount namespace here."
   exit 0
 fi

@@ -9,12 +9,13 @@ FYRO=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 TARGET=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 SHOT=$3
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tests/gui/lib.sh"
 
 if [ -z "${FYRO_DEMO_INSIDE:-}" ]; then
   # The reader has to be a port Fyro lists, which means a real device node: in a mount namespace
   # of the demo's own, the pseudo-terminal is bound over /dev/ttyS0; the machine's is untouched.
-  if [ "$(id -u)" = 0 ]; then ns="unshare -m --propagation private"; else ns="unshare -r -m --propagation private"; fi
-  if [ -e /sys/class/tty/ttyS0 ] && [ -c /dev/ttyS0 ] && $ns true 2>/dev/null; then
+  ns=$(private_mounts)
+  if have_ttyS0 && [ -n "$ns" ]; then
     FYRO_DEMO_INSIDE=1 exec $ns "$here/tests/gui/with-x.sh" "$0" "$@"
   fi
   echo "This machine has no /dev/ttyS0 to stand a virtual reader in for, or cannot make a mount"
@@ -32,31 +33,23 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-wait_for() {
-  i=0
-  until eval "$1"; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && return 1
-    sleep 0.1
-  done
-}
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 
 if [ "$FYRO_DEMO_INSIDE" = look ]; then
   (cd "$work" && exec "$FYRO") &
   pids="$pids $!"
-  wait_for '[ -n "$(window "^Fyro v1.0$")" ]'
+  wait_for '[ -n "$(window "^Fyro v1.0$")" ]' 100
   sleep 0.5
   import -window root "$SHOT"
   echo "Screenshot: $SHOT"
   exit 0
 fi
 
-mkfifo "$work/codes"
-python3 "$here/tests/e2e/fake_reader.py" "$work/codes" "$work/line" &
-pids="$pids $!"
-wait_for '[ -s "$work/line" ]' || { echo "the virtual reader did not start"; exit 1; }
-mount --bind "$(cat "$work/line")" /dev/ttyS0 || { echo "cannot bind the reader over /dev/ttyS0"; exit 1; }
+start_reader "$work" "$here/tests/e2e/fake_reader.py"
+case $? in
+  1) echo "the virtual reader did not start"; exit 1 ;;
+  2) echo "cannot bind the reader over /dev/ttyS0"; exit 1 ;;
+esac
 
 cat >"$work/fyro.ini" <<'EOF'
 [comm]
@@ -74,12 +67,12 @@ waittimes=40000
 EOF
 "$TARGET" lines "$work/received.txt" &
 pids="$pids $!"
-wait_for '[ -n "$(window "^fyro-target$")" ]' || { echo "the text area did not start"; exit 1; }
+wait_for '[ -n "$(window "^fyro-target$")" ]' 100 || { echo "the text area did not start"; exit 1; }
 T=$(window "^fyro-target$")
 xdotool windowmove "$T" 420 200
 (cd "$work" && exec "$FYRO") &
 pids="$pids $!"
-wait_for '[ -n "$(window "^Fyro v1.0$")" ]' || { echo "Fyro did not start"; exit 1; }
+wait_for '[ -n "$(window "^Fyro v1.0$")" ]' 100 || { echo "Fyro did not start"; exit 1; }
 W=$(window "^Fyro v1.0$")
 xdotool windowmove "$W" 120 200
 sleep 0.5
@@ -95,7 +88,8 @@ for code in "$@"; do
   printf '%s\n' "$code" >"$work/codes"
   sleep 0.3
 done
-wait_for '[ "$(grep -c "" "$work/received.txt" 2>/dev/null)" -ge $# ]'
+codes=$#
+wait_for '[ "$(grep -c "" "$work/received.txt" 2>/dev/null)" -ge $codes ]' 100
 sleep 0.3
 import -window root "$SHOT"
 

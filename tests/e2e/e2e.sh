@@ -10,14 +10,15 @@ FYRO=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 TARGET=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 SHOTS=${3:-$(dirname "$FYRO")/e2e-shots}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../gui/lib.sh"
 skip() { echo "SKIP: $*"; exit 77; }
 
 if [ -z "${FYRO_E2E_INSIDE:-}" ]; then
-  [ -e /sys/class/tty/ttyS0 ] && [ -c /dev/ttyS0 ] || skip "no /dev/ttyS0 to stand the test's line in for"
+  have_ttyS0 || skip "no /dev/ttyS0 to stand the test's line in for"
   command -v python3 >/dev/null || skip "python3 is not installed"
   mkdir -p "$SHOTS"
-  if [ "$(id -u)" = 0 ]; then ns="unshare -m --propagation private"; else ns="unshare -r -m --propagation private"; fi
-  $ns true 2>/dev/null || skip "cannot make a mount namespace here ($ns)"
+  ns=$(private_mounts)
+  [ -n "$ns" ] || skip "cannot make a mount namespace here (unshare -m, or unshare -r -m)"
   FYRO_E2E_INSIDE=1 exec $ns "$here/../gui/with-x.sh" --tray "$0" "$@"
 fi
 for tool in xdotool wmctrl xwininfo import; do
@@ -34,7 +35,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-failed=0
 fail() {
   echo "FAIL: $*"
   import -window root "$SHOTS/fail-$(date +%s%N).png" 2>/dev/null
@@ -42,24 +42,13 @@ fail() {
 }
 ok() { echo "ok: $*"; }
 shot() { import -window root "$SHOTS/$1.png" 2>/dev/null; }
-wait_for() {
-  i=0
-  until eval "$1"; do
-    i=$((i + 1))
-    [ $i -gt "${2:-50}" ] && return 1
-    sleep 0.1
-  done
-}
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-icon() { xwininfo -root -tree 2>/dev/null | grep -A6 '"panel"' | grep '"fyro"' | awk '{print $1}'; }
 
 # The reader, and its line over /dev/ttyS0.
-mkfifo "$work/codes"
-python3 "$here/fake_reader.py" "$work/codes" "$work/line" &
-pids="$pids $!"
-wait_for '[ -s "$work/line" ]' || fail "the fake reader made no line"
-line=$(cat "$work/line")
-mount --bind "$line" /dev/ttyS0 || skip "cannot bind $line over /dev/ttyS0"
+start_reader "$work" "$here/fake_reader.py"
+case $? in
+  1) fail "the fake reader made no line" ;;
+  2) skip "cannot bind $(cat "$work/line") over /dev/ttyS0" ;;
+esac
 scan() { printf '%s\n' "$1" >"$work/codes"; }
 
 # start_fyro DIR: starts the program in DIR (where its fyro.ini lives) and finds its dialog.

@@ -6,6 +6,7 @@
 set -u
 FYRO=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
 if [ -z "${FYRO_IN_X:-}" ]; then
   FYRO_IN_X=tray "$here/with-x.sh" --tray "$0" "$@" || exit $?
   FYRO_IN_X=notray exec "$here/with-x.sh" "$0" "$@"
@@ -14,10 +15,6 @@ command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 7
 
 fail() { echo "FAIL: $*"; [ -n "${shots:-}" ] && import -window root "$shots/fail-$FYRO_IN_X.png" 2>/dev/null; exit 1; }
 ok() { echo "ok: $*"; }
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-# The window the tray host embeds for us, just below its panel in the window tree.
-icon() { xwininfo -root -tree | grep -A6 '"panel"' | grep '"fyro"' | awk '{print $1}'; }
-wait_for() { i=0; until eval "$1"; do i=$((i + 1)); [ $i -gt 50 ] && return 1; sleep 0.1; done; }
 
 dir=$(mktemp -d)
 shots=${FYRO_SHOTS:-$dir}

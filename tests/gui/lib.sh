@@ -1,0 +1,45 @@
+# Shell pieces shared by the scripts that drive Fyro on a virtual display: the tray and
+# end-to-end tests, the headless demo and the benchmarks. Sourced, plain POSIX sh.
+
+# wait_for CONDITION [TRIES]: evaluates CONDITION every 0.1 s until it holds, at most TRIES
+# times (50). CONDITION is evaluated here, so it must not use positional parameters.
+wait_for() {
+  i=0
+  until eval "$1"; do
+    i=$((i + 1))
+    [ $i -gt "${2:-50}" ] && return 1
+    sleep 0.1
+  done
+}
+
+# mapped WINDOW: the window is on screen.
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+
+# The window the tray host embeds for Fyro, just below its panel in the window tree.
+icon() { xwininfo -root -tree 2>/dev/null | grep -A6 '"panel"' | grep '"fyro"' | awk '{print $1}'; }
+
+# Prints the command that runs another in a mount namespace of its own (as root directly,
+# otherwise as root of a user namespace), or nothing where this machine allows neither.
+private_mounts() {
+  if [ "$(id -u)" = 0 ]; then
+    set -- unshare -m --propagation private
+  else
+    set -- unshare -r -m --propagation private
+  fi
+  "$@" true 2>/dev/null && echo "$*"
+}
+
+# A serial device that Fyro lists, to bind a virtual line over.
+have_ttyS0() { [ -e /sys/class/tty/ttyS0 ] && [ -c /dev/ttyS0 ]; }
+
+# start_reader DIR FAKE-READER: starts the fake code reader, fed through the pipe DIR/codes, and
+# binds its line over /dev/ttyS0 (inside a private mount namespace). Adds the reader to $pids.
+# Returns 1 when the reader made no line, 2 when the line cannot be bound.
+start_reader() {
+  reader_dir=$1
+  mkfifo "$reader_dir/codes"
+  python3 "$2" "$reader_dir/codes" "$reader_dir/line" &
+  pids="$pids $!"
+  wait_for '[ -s "$reader_dir/line" ]' || return 1
+  mount --bind "$(cat "$reader_dir/line")" /dev/ttyS0 || return 2
+}
