@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 // Runs a test in a fresh, empty working directory and goes back afterwards.
@@ -55,4 +56,19 @@ template <typename T> T* child(QObject* parent, const char* name)
 inline QSettings iniIn(const TempCwd& dir)
 {
     return QSettings(dir.file(QStringLiteral("fyro.ini")), QSettings::IniFormat);
+}
+
+// Starts a dialog in `dir` on `ini` (written first, unless null), lets `during` act on it, ends it
+// as an ordinary exit does, and returns what the settings file then holds.
+inline QByteArray runDialog(const TempCwd& dir, const QByteArray& ini,
+                            const std::function<void(Dialog&)>& during = {})
+{
+    if (!ini.isNull())
+        dir.writeIni(ini);
+    {
+        Dialog d;
+        if (during)
+            during(d);
+    }
+    return dir.readIni();
 }

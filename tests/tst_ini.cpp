@@ -42,14 +42,6 @@ class IniTest : public QObject
 {
     Q_OBJECT
 
-    // Starts the dialog on the file and lets it go as an ordinary exit does.
-    static void startAndExit(std::function<void(Dialog&)> look = {})
-    {
-        Dialog d;
-        if (look)
-            look(d);
-    }
-
 private slots:
     void init() { usePorts({QStringLiteral("ttyS0")}); }
 
@@ -90,7 +82,7 @@ private slots:
         QFETCH(QVariant, written);
         TempCwd dir;
         dir.writeIni(ini);
-        startAndExit();
+        runDialog(dir, QByteArray());
         QSettings back = iniIn(dir);
         QCOMPARE(back.status(), QSettings::NoError);
         for (const QString& k : kNineKeys)
@@ -105,8 +97,9 @@ private slots:
         TempCwd dir;
         const QByteArray prefix(1 << 20, 'p');
         dir.writeIni("[config]\nprefix=" + prefix + "\n");
-        startAndExit(
-            [&](Dialog& d) { QCOMPARE(child<QLineEdit>(&d, "m_prefix")->text().size(), prefix.size()); });
+        runDialog(dir, QByteArray(), [&](Dialog& d) {
+            QCOMPARE(child<QLineEdit>(&d, "m_prefix")->text().size(), prefix.size());
+        });
         QCOMPARE(iniIn(dir).value("config/prefix").toByteArray(), prefix);
     }
 
@@ -116,7 +109,7 @@ private slots:
     {
         TempCwd dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("fyro.ini")));
-        startAndExit();
+        runDialog(dir, QByteArray());
         QVERIFY(QFileInfo(dir.file(QStringLiteral("fyro.ini"))).isDir());
     }
 
@@ -127,7 +120,7 @@ private slots:
         TempCwd dir;
         dir.writeIni("[config]\nprefix=mine\n");
         QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("fyro.ini")), QFileDevice::Permissions()));
-        startAndExit();
+        runDialog(dir, QByteArray());
         QFile::setPermissions(dir.file(QStringLiteral("fyro.ini")), QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(iniIn(dir).status() == QSettings::NoError);
     }
@@ -151,7 +144,7 @@ private slots:
             QSKIP("cannot make a read-only directory here (as root the test needs a mount namespace: "
                   "run it under unshare -m)");
         QString seen;
-        startAndExit([&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
+        runDialog(dir, QByteArray(), [&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
         QCOMPARE(seen, QStringLiteral("mine"));
         QCOMPARE(dir.readIni(), old);
         if (geteuid() == 0)

@@ -7,19 +7,6 @@ class SettingsTest : public QObject
 {
     Q_OBJECT
 
-    // Starts a dialog on `ini` in a fresh directory, lets `during` act on it, ends it normally.
-    QByteArray run(TempCwd& dir, const QByteArray& ini, const std::function<void(Dialog&)>& during = {})
-    {
-        if (!ini.isNull())
-            dir.writeIni(ini);
-        {
-            Dialog d;
-            if (during)
-                during(d);
-        }
-        return dir.readIni();
-    }
-
 private slots:
     void init() { usePorts({QStringLiteral("ttyS0"), QStringLiteral("ttyACM0")}); }
 
@@ -27,7 +14,7 @@ private slots:
     {
         TempCwd dir;
         QStringList seen;
-        run(dir, QByteArray(), [&](Dialog& d) {
+        runDialog(dir, QByteArray(), [&](Dialog& d) {
             seen << child<QComboBox>(&d, "m_port")->currentText()
                  << child<QComboBox>(&d, "m_baud")->currentText()
                  << child<QComboBox>(&d, "m_encoding")->currentText()
@@ -63,7 +50,7 @@ private slots:
         QFETCH(QByteArray, stored);
         QFETCH(QByteArray, written);
         TempCwd dir;
-        QVERIFY(run(dir, "[other]\n" + stored + "\n").contains(written));
+        QVERIFY(runDialog(dir, "[other]\n" + stored + "\n").contains(written));
     }
 
     void comboTexts_data()
@@ -94,7 +81,7 @@ private slots:
         QFETCH(QString, shown);
         TempCwd dir;
         QString seen;
-        run(dir, ini, [&](Dialog& d) { seen = d.findChild<QComboBox*>(box)->currentText(); });
+        runDialog(dir, ini, [&](Dialog& d) { seen = d.findChild<QComboBox*>(box)->currentText(); });
         QCOMPARE(seen, shown);
         QCOMPARE(iniIn(dir).allKeys().size(), 9);
     }
@@ -103,7 +90,7 @@ private slots:
     {
         usePorts({});
         TempCwd dir;
-        QVERIFY(run(dir, QByteArray()).contains("port=\n"));
+        QVERIFY(runDialog(dir, QByteArray()).contains("port=\n"));
     }
 
     // What the user set comes back exactly, the blank of the right arrow and odd characters included.
@@ -112,14 +99,14 @@ private slots:
         const QString prefix = QStringLiteral("  a,b;c=d \u00e9\u4e2d\"q\" ");
         const QString suffix = QStringLiteral("#;[x]\\ ");
         TempCwd dir;
-        run(dir, QByteArray(), [&](Dialog& d) {
+        runDialog(dir, QByteArray(), [&](Dialog& d) {
             child<QLineEdit>(&d, "m_prefix")->setText(prefix);
             child<QLineEdit>(&d, "m_suffix")->setText(suffix);
             child<QComboBox>(&d, "m_end1")->setCurrentIndex(6);
             child<QComboBox>(&d, "m_encoding")->setCurrentIndex(1);
         });
         QStringList seen;
-        run(dir, QByteArray(), [&](Dialog& d) {
+        runDialog(dir, QByteArray(), [&](Dialog& d) {
             seen << child<QLineEdit>(&d, "m_prefix")->text() << child<QLineEdit>(&d, "m_suffix")->text()
                  << child<QComboBox>(&d, "m_end1")->currentText()
                  << child<QComboBox>(&d, "m_encoding")->currentText();
@@ -131,12 +118,12 @@ private slots:
     {
         TempCwd dir;
         QStringList seen;
-        run(dir, "[other]\nlanguage=1\n[comm]\nbaud=115200\n[config]\nendkey1=Enter\nencoding=UTF8\n",
-            [&](Dialog& d) {
-                seen << child<QComboBox>(&d, "m_baud")->currentText()
-                     << child<QComboBox>(&d, "m_end1")->currentText()
-                     << child<QComboBox>(&d, "m_encoding")->currentText();
-            });
+        runDialog(dir, "[other]\nlanguage=1\n[comm]\nbaud=115200\n[config]\nendkey1=Enter\nencoding=UTF8\n",
+                  [&](Dialog& d) {
+                      seen << child<QComboBox>(&d, "m_baud")->currentText()
+                           << child<QComboBox>(&d, "m_end1")->currentText()
+                           << child<QComboBox>(&d, "m_encoding")->currentText();
+                  });
         QCOMPARE(seen, QStringList({"115200", "Enter", "UTF8"}));
     }
 
@@ -146,7 +133,7 @@ private slots:
         first.writeIni("[config]\nprefix=FIRST\n");
         TempCwd second; // the current directory now
         QString seen;
-        run(second, QByteArray(), [&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
+        runDialog(second, QByteArray(), [&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
         QCOMPARE(seen, QString());
         QVERIFY(QFile::exists(second.file("fyro.ini")));
         QVERIFY(first.readIni().contains("prefix=FIRST"));
@@ -155,8 +142,8 @@ private slots:
     void editsDuringTheRunAreReplaced()
     {
         TempCwd dir;
-        run(dir, "[config]\nprefix=A\n",
-            [&](Dialog&) { dir.writeIni("[config]\nprefix=EDITED\n[x]\ny=1\n"); });
+        runDialog(dir, "[config]\nprefix=A\n",
+                  [&](Dialog&) { dir.writeIni("[config]\nprefix=EDITED\n[x]\ny=1\n"); });
         QSettings ini = iniIn(dir);
         QCOMPARE(ini.value("config/prefix").toString(), QStringLiteral("A"));
     }
@@ -166,8 +153,8 @@ private slots:
     {
         TempCwd dir;
         QString seen;
-        run(dir, "[config]\nprefix=a, b\n",
-            [&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
+        runDialog(dir, "[config]\nprefix=a, b\n",
+                  [&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
         QCOMPARE(seen, QStringLiteral("a, b"));
         QCOMPARE(iniIn(dir).value("config/prefix").toString(), QStringLiteral("a, b"));
     }
