@@ -72,3 +72,34 @@ inline QByteArray runDialog(const TempCwd& dir, const QByteArray& ini,
     }
     return dir.readIni();
 }
+
+// A dialog started in a fresh working directory on `ini`, with `ports` listed. The test keeps it
+// until the next start() or end(); ending it is an ordinary exit, which writes the settings file.
+class DialogFixture
+{
+public:
+    Dialog* start(const QStringList& ports, const QByteArray& ini = QByteArray())
+    {
+        // The old directory goes first, so the working directory it restores is not the new one.
+        end();
+        m_cwd = std::make_unique<TempCwd>();
+        if (!ini.isEmpty())
+            m_cwd->writeIni(ini);
+        usePorts(ports);
+        m_dialog = std::make_unique<Dialog>();
+        return m_dialog.get();
+    }
+    Dialog* dialog() const { return m_dialog.get(); }
+    const TempCwd& dir() const { return *m_cwd; }
+    // Ends the dialog and keeps its directory, to look at what the exit wrote.
+    void closeDialog() { m_dialog.reset(); }
+    void end()
+    {
+        m_dialog.reset();
+        m_cwd.reset();
+    }
+
+private:
+    std::unique_ptr<TempCwd> m_cwd;
+    std::unique_ptr<Dialog> m_dialog;
+};

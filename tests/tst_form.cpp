@@ -14,26 +14,15 @@
 class FormTest : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TempCwd> m_cwd;
-    std::unique_ptr<Dialog> m_dialog;
+    DialogFixture m_fx;
 
     Dialog* make(const QByteArray& ini = QByteArray())
     {
-        m_dialog.reset();
-        m_cwd = std::make_unique<TempCwd>();
-        if (!ini.isEmpty())
-            m_cwd->writeIni(ini);
-        usePorts({QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")});
-        m_dialog = std::make_unique<Dialog>();
-        return m_dialog.get();
+        return m_fx.start({QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")}, ini);
     }
 
 private slots:
-    void cleanup()
-    {
-        m_dialog.reset();
-        m_cwd.reset();
-    }
+    void cleanup() { m_fx.end(); }
 
     void tree_data()
     {
@@ -307,8 +296,8 @@ private slots:
         for (QAction* a : tray->contextMenu()->actions())
             menu << a->text();
         QCOMPARE(menu, zh ? QStringList({"打  开", "", "退  出"}) : QStringList({"&Open", "", "&Quit"}));
-        m_dialog.reset();
-        QVERIFY(m_cwd->readIni().contains("language=" + QByteArray::number(language)));
+        m_fx.closeDialog();
+        QVERIFY(m_fx.dir().readIni().contains("language=" + QByteArray::number(language)));
     }
 };
 

@@ -75,40 +75,32 @@ class SerialTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TempCwd> m_cwd;
-    std::unique_ptr<Dialog> m_dialog;
+    DialogFixture m_fx;
 
-    Dialog* make(const QStringList& ports, const QByteArray& ini = QByteArray())
+    QPushButton* openButton() { return child<QPushButton>(m_fx.dialog(), "m_open"); }
+    QAction* trayOpen()
     {
-        m_dialog.reset();
-        m_cwd = std::make_unique<TempCwd>();
-        if (!ini.isEmpty())
-            m_cwd->writeIni(ini);
-        usePorts(ports);
-        m_dialog = std::make_unique<Dialog>();
-        return m_dialog.get();
+        return m_fx.dialog()->findChild<QSystemTrayIcon*>()->contextMenu()->actions().first();
     }
-    QPushButton* openButton() { return child<QPushButton>(m_dialog.get(), "m_open"); }
-    QAction* trayOpen() { return m_dialog->findChild<QSystemTrayIcon*>()->contextMenu()->actions().first(); }
 
     void expectClosed()
     {
         QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
         QCOMPARE(trayOpen()->text(), QStringLiteral("&Open"));
-        QVERIFY(child<QComboBox>(m_dialog.get(), "m_port")->isEnabled());
-        QVERIFY(child<QComboBox>(m_dialog.get(), "m_baud")->isEnabled());
-        QCOMPARE(child<QLabel>(m_dialog.get(), "m_state")->pixmap(Qt::ReturnByValue).toImage(),
+        QVERIFY(child<QComboBox>(m_fx.dialog(), "m_port")->isEnabled());
+        QVERIFY(child<QComboBox>(m_fx.dialog(), "m_baud")->isEnabled());
+        QCOMPARE(child<QLabel>(m_fx.dialog(), "m_state")->pixmap(Qt::ReturnByValue).toImage(),
                  picture(":/radio/pic/n.png"));
     }
     void expectOpen()
     {
         QCOMPARE(openButton()->text(), QStringLiteral("&Close"));
         QCOMPARE(trayOpen()->text(), QStringLiteral("&Close"));
-        QVERIFY(!child<QComboBox>(m_dialog.get(), "m_port")->isEnabled());
-        QVERIFY(!child<QComboBox>(m_dialog.get(), "m_baud")->isEnabled());
+        QVERIFY(!child<QComboBox>(m_fx.dialog(), "m_port")->isEnabled());
+        QVERIFY(!child<QComboBox>(m_fx.dialog(), "m_baud")->isEnabled());
         QVERIFY(openButton()->isEnabled());
-        QVERIFY(child<QComboBox>(m_dialog.get(), "m_encoding")->isEnabled());
-        QCOMPARE(child<QLabel>(m_dialog.get(), "m_state")->pixmap(Qt::ReturnByValue).toImage(),
+        QVERIFY(child<QComboBox>(m_fx.dialog(), "m_encoding")->isEnabled());
+        QCOMPARE(child<QLabel>(m_fx.dialog(), "m_state")->pixmap(Qt::ReturnByValue).toImage(),
                  picture(":/radio/pic/y.png"));
     }
 
@@ -138,11 +130,7 @@ class SerialTest : public QObject
     };
 
 private slots:
-    void cleanup()
-    {
-        m_dialog.reset();
-        m_cwd.reset();
-    }
+    void cleanup() { m_fx.end(); }
 
     void baudTable_data()
     {
@@ -173,7 +161,7 @@ private slots:
     {
         QFETCH(QStringList, ports);
         QFETCH(bool, onScreen);
-        Dialog* d = make(ports);
+        Dialog* d = m_fx.start(ports);
         if (onScreen)
             d->show();
         const auto boxes = boxesDuring([&] { openButton()->click(); });
@@ -202,7 +190,7 @@ private slots:
         QFETCH(int, speed);
         PtyLine line;
         QVERIFY(line.ok());
-        Dialog* d = make({line.path()});
+        Dialog* d = m_fx.start({line.path()});
         child<QComboBox>(d, "m_baud")->setCurrentIndex(index);
         openButton()->click();
         expectOpen();
@@ -222,7 +210,7 @@ private slots:
     void openCloseOpenAgain()
     {
         PtyLine first, second;
-        Dialog* d = make({first.path(), second.path()});
+        Dialog* d = m_fx.start({first.path(), second.path()});
         trayOpen()->trigger();
         expectOpen();
         termios t = first.settings();
@@ -324,7 +312,7 @@ private slots:
     void hangUpClosesThePort()
     {
         auto line = std::make_unique<PtyLine>();
-        make({line->path()});
+        m_fx.start({line->path()});
         openButton()->click();
         expectOpen();
         line->hangUp();
@@ -332,8 +320,8 @@ private slots:
         expectClosed();
         // Opening works again on a new line.
         PtyLine again;
-        child<QComboBox>(m_dialog.get(), "m_port")->addItem(again.path());
-        child<QComboBox>(m_dialog.get(), "m_port")->setCurrentIndex(1);
+        child<QComboBox>(m_fx.dialog(), "m_port")->addItem(again.path());
+        child<QComboBox>(m_fx.dialog(), "m_port")->setCurrentIndex(1);
         openButton()->click();
         expectOpen();
     }
@@ -341,7 +329,7 @@ private slots:
     void manyCyclesWhileDataFlows()
     {
         PtyLine line;
-        make({line.path()}, "[other]\nwaittimes=500\n");
+        m_fx.start({line.path()}, "[other]\nwaittimes=500\n");
         std::atomic<bool> flowing{true};
         std::thread writer([&] {
             while (flowing.load()) {
