@@ -77,15 +77,21 @@ void SerialThread::join()
     (void)m_published.load(std::memory_order_acquire);
 }
 
+// A function of its own so the thread sanitizer's suppression can name it: the queued call that
+// carries the block is written here, by Qt, and read by Qt in the receiving thread, across a lock
+// of Qt's that the sanitizer cannot see.
+void SerialThread::handOver(char* block, int len)
+{
+    m_published.fetch_add(1, std::memory_order_release);
+    emit sig_sendCode(block, len);
+}
+
 void SerialThread::readUntilStopped()
 {
     QSerialPort* port = m_serialPort;
     PortLoan loan(port, m_portHome);
 
-    SilenceFramer framer(m_waitTimes, [this](char* block, int len) {
-        m_published.fetch_add(1, std::memory_order_release);
-        emit sig_sendCode(block, len);
-    });
+    SilenceFramer framer(m_waitTimes, [this](char* block, int len) { handOver(block, len); });
     char chunk[SilenceFramer::kBlockSize] = {};
     QElapsedTimer clock;
     clock.start();

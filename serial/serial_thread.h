@@ -44,6 +44,7 @@ protected:
 
 private:
     void readUntilStopped();
+    void handOver(char* block, int len);
 
 private:
     std::atomic<bool> m_running{true};
