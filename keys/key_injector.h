@@ -1,6 +1,9 @@
 // The one thing code delivery needs of the platform: press and release a key, by its
-// virtual-key number, into the input stream of whatever window has the keyboard focus.
+// virtual-key number, into the input stream of whatever window has the keyboard focus; and,
+// where the backend can, type text as key events.
 #pragma once
+
+#include <QString>
 
 namespace vk
 {
@@ -23,6 +26,18 @@ public:
     virtual bool canSendKeys() const = 0;
     virtual void press(int virtualKey) = 0;
     virtual void release(int virtualKey) = 0;
+
+    // Whether typeText works here.
+    virtual bool canType() const { return false; }
+    // Types the start of `text` and returns how many UTF-16 units of it were typed. Less than all
+    // means the rest must wait typeableInMs() before it can be typed without risk of a wrong
+    // character. Characters that cannot be typed at all are passed over and counted as typed.
+    virtual int typeText(const QString& text)
+    {
+        Q_UNUSED(text);
+        return 0;
+    }
+    virtual int typeableInMs() const { return 0; }
 };
 
 // Key strokes built on the two operations, written once for every backend.

@@ -1,8 +1,9 @@
-// Records the key events it is asked for instead of sending them; used by the tests.
+// Records the key events and the text it is asked for instead of sending them; used by the tests.
 #pragma once
 
 #include "key_injector.h"
 
+#include <algorithm>
 #include <vector>
 
 class RecordingInjector : public KeyInjector
@@ -18,5 +19,20 @@ public:
     void press(int virtualKey) override { events.push_back({virtualKey, true}); }
     void release(int virtualKey) override { events.push_back({virtualKey, false}); }
 
+    bool canType() const override { return typing; }
+    int typeText(const QString& text) override
+    {
+        const int n = std::min(int(text.size()), chunk > 0 ? chunk : int(text.size()));
+        typed += text.left(n);
+        events.push_back({kTyped, true});
+        return n;
+    }
+    int typeableInMs() const override { return 5; }
+
+    // Stands in the event list for one piece of typed text.
+    static constexpr int kTyped = -1;
+    bool typing = true;
+    int chunk = 0; // typed at most this many units at a time, when above 0
+    QString typed;
     std::vector<Event> events;
 };

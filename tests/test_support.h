@@ -1,6 +1,7 @@
 // Small helpers shared by the tests.
 #pragma once
 
+#include "keys/fetch_watch.h"
 #include "ui/dialog.h"
 #include "ui/port_list.h"
 
@@ -102,4 +103,22 @@ public:
 private:
     std::unique_ptr<TempCwd> m_cwd;
     std::unique_ptr<Dialog> m_dialog;
+};
+
+// A fetch watch the test drives: it can observe, and fetch() stands for the focused application
+// fetching the paste.
+class ManualFetchWatch : public FetchWatch
+{
+public:
+    bool canObserve() const override { return true; }
+    void arm() override { armed = true; }
+    void disarm() override { armed = false; }
+    void fetch()
+    {
+        if (armed) {
+            armed = false;
+            emit fetched();
+        }
+    }
+    bool armed = false;
 };

@@ -2,6 +2,7 @@
 #include "keys/code_delivery.h"
 #include "keys/delivery_queue.h"
 #include "keys/null_injector.h"
+#include "keys/paste_backend.h"
 #include "keys/recording_injector.h"
 #include "test_support.h"
 
@@ -134,7 +135,7 @@ private slots:
         QCOMPARE(queue.waiting(), 2);
         prefix = QStringLiteral("B-"); // read when each delivery starts
         QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QStringLiteral("B-2"), 2000);
-        QVERIFY(clock.elapsed() >= DeliveryQueue::kPasteWaitMs - 20);
+        QVERIFY(clock.elapsed() >= PasteBackend::kPasteWaitMs - 20);
         QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QStringLiteral("B-3"), 2000);
         QCOMPARE(queue.waiting(), 0);
         QCOMPARE(keys->events.size(), size_t(3 * 6));

@@ -3,7 +3,7 @@
 // as soon as the one before it has been pasted, the highest rate the silence allows.
 #include "keys/delivery_queue.h"
 #include "keys/key_injector.h"
-#include "keys/paste_watch.h"
+#include "keys/paste_backend.h"
 #include "pty_line.h"
 #include "test_support.h"
 
@@ -32,12 +32,12 @@ void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
     g_messages << text;
 }
 
-// A target application that fetches every paste at once: it notes the clipboard at Ctrl+V, and
-// tells the queue the paste was fetched, as the X11 watch would.
+// A target application that fetches every paste at once: it notes the clipboard at Ctrl+V and
+// tells the queue the paste was fetched, as the X11 watch would; the code is whole at its Enter.
 class InstantTarget : public KeyInjector
 {
 public:
-    InstantTarget(PasteWatch* watch, std::function<void(const QString&)> pasted)
+    InstantTarget(ManualFetchWatch* watch, std::function<void(const QString&)> pasted)
         : m_watch(watch), m_pasted(std::move(pasted))
     {
     }
@@ -49,14 +49,14 @@ public:
     }
     void release(int key) override
     {
-        if (key == vk::Enter) {
-            emit m_watch->fetched();
+        if (key == vk::V)
+            m_watch->fetch();
+        if (key == vk::Enter)
             m_pasted(m_text);
-        }
     }
 
 private:
-    PasteWatch* m_watch;
+    ManualFetchWatch* m_watch;
     std::function<void(const QString&)> m_pasted;
     QString m_text;
 };
@@ -77,7 +77,11 @@ private slots:
         usePorts({line.path()});
         Dialog d;
         auto* queue = d.findChild<DeliveryQueue*>();
-        QVERIFY(queue && queue->findChild<PasteWatch*>());
+        QVERIFY(queue);
+        auto* watch = new ManualFetchWatch;
+        queue->setFetchWatch(watch);
+        // The target inserts at once; no time is given for it.
+        queue->paste().setSettleMs(0);
 
         auto code = [](int i) { return QStringLiteral("SOAK-%1-\u00e9").arg(i, 5, 10, QLatin1Char('0')); };
         // Checked as they come, not kept: the test's own memory must not grow either.
@@ -85,18 +89,17 @@ private slots:
         QString firstWrong;
         long kibAtThousand = 0;
         QEventLoop loop;
-        queue->setInjector(
-            std::make_unique<InstantTarget>(queue->findChild<PasteWatch*>(), [&](const QString& t) {
-                if (t != code(arrived) && firstWrong.isEmpty())
-                    firstWrong = QStringLiteral("code %1 arrived as %2").arg(arrived).arg(t);
-                ++arrived;
-                if (arrived == 1000)
-                    kibAtThousand = residentKiB();
-                if (arrived < kCodes)
-                    line.write(code(arrived).toUtf8());
-                else
-                    loop.quit();
-            }));
+        queue->setInjector(std::make_unique<InstantTarget>(watch, [&](const QString& t) {
+            if (t != code(arrived) && firstWrong.isEmpty())
+                firstWrong = QStringLiteral("code %1 arrived as %2").arg(arrived).arg(t);
+            ++arrived;
+            if (arrived == 1000)
+                kibAtThousand = residentKiB();
+            if (arrived < kCodes)
+                line.write(code(arrived).toUtf8());
+            else
+                loop.quit();
+        }));
 
         // Everything the program writes out, through the message log or straight to the
         // standard streams, is kept to be searched for scanned data.

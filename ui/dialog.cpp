@@ -1,6 +1,7 @@
 #include "dialog.h"
 
 #include "keys/delivery_queue.h"
+#include "notice.h"
 #include "port_list.h"
 #include "settings.h"
 
@@ -58,6 +59,8 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
                                 ui.m_end1->currentIndex(), ui.m_end2->currentIndex()};
         },
         this);
+    m_delivery->setOptions(settings::readDelivery(file));
+    m_notice = new Notice(this);
 
     connect(ui.m_more, SIGNAL(clicked()), this, SLOT(slo_moreClicked()));
     connect(ui.m_open, SIGNAL(clicked()), this, SLOT(slo_openClicked()));
@@ -67,12 +70,13 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     connect(m_openAction, SIGNAL(triggered()), this, SLOT(slo_openClicked()));
     connect(m_quitAction, SIGNAL(triggered()), this, SLOT(close()));
     connect(&m_thread, &SerialThread::sig_lineLost, this, &Dialog::slo_lineLost);
-    connect(m_delivery, &DeliveryQueue::keysUnavailable, this, &Dialog::slo_keysUnavailable);
+    connectDelivery();
 }
 
 Dialog::~Dialog()
 {
     shutDownPort();
+    delete m_notice;
 
     QSettings file(settings::kFileName, QSettings::IniFormat);
     settings::save(file, this, m_language, m_waitTimes);
@@ -100,13 +104,31 @@ void Dialog::slo_receiveCode(char* str, int len)
     m_delivery->enqueue(str);
 }
 
-void Dialog::slo_keysUnavailable()
+void Dialog::connectDelivery()
 {
-    auto* box = new QMessageBox(QMessageBox::Information, tr("Warning"),
-                                tr("Keys cannot be sent on this desktop: each code is only put on the "
-                                   "clipboard, ready to paste by hand."),
-                                QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    connect(m_delivery, &DeliveryQueue::keysUnavailable, this, [this] {
+        tell(tr("Keys cannot be sent on this desktop: each code is only put on the clipboard, ready to "
+                "paste by hand."));
+    });
+    connect(m_delivery, &DeliveryQueue::gaveUp, this, [this] {
+        tell(tr("The application did not take a code in time, so that code was left out. Later codes go "
+                "on as usual."));
+    });
+    connect(m_delivery, &DeliveryQueue::overflowed, this, [this](int dropped) {
+        tell(tr("%1 code(s) came faster than they could be typed and were dropped.").arg(dropped));
+    });
+    // Codes wait while this dialog has the focus; the note says so without touching the form.
+    connect(m_delivery, &DeliveryQueue::waitingForFocus, this, [this](int count) {
+        m_notice->showText(
+            tr("%1 code(s) waiting: click into the application that should receive them.").arg(count));
+    });
+    connect(m_delivery, &DeliveryQueue::focusWaitOver, m_notice, &QWidget::hide);
+}
+
+void Dialog::tell(const QString& message)
+{
+    if (isHidden())
+        m_trayIcon->showMessage(tr("Warning"), message, QSystemTrayIcon::Information, 3000);
+    else
+        m_notice->showText(message, 10000);
 }

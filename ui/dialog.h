@@ -10,6 +10,7 @@
 #include <QTranslator>
 
 class DeliveryQueue;
+class Notice;
 class QAction;
 class QClipboard;
 class QMenu;
@@ -30,14 +31,16 @@ private slots:
     void slo_receiveCode(char* str, int len);
     void slo_activated(QSystemTrayIcon::ActivationReason reason);
     void slo_lineLost();
-    void slo_keysUnavailable();
 
 private:
     void buildTray();
-    void closePort();
+    void closePort(bool byUser);
     void shutDownPort();
     void openPort();
     void notify(const QString& message);
+    // A balloon while the dialog is in the tray, a note beside it otherwise.
+    void tell(const QString& message);
+    void connectDelivery();
 
     Ui::Dialog ui;
     int m_language = 0;
@@ -51,4 +54,5 @@ private:
     QAction* m_openAction = nullptr;
     QAction* m_quitAction = nullptr;
     DeliveryQueue* m_delivery = nullptr;
+    Notice* m_notice = nullptr;
 };

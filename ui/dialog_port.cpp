@@ -1,6 +1,7 @@
 // Opening and closing the port from the button or the tray menu.
 #include "dialog.h"
 
+#include "keys/delivery_queue.h"
 #include "serial/port_control.h"
 
 #include <QAction>
@@ -18,16 +19,17 @@ int g_portOpen = 0;
 void Dialog::slo_openClicked()
 {
     if (g_portOpen == 1)
-        closePort();
+        closePort(true);
     else
         openPort();
 }
 
 void Dialog::slo_lineLost()
 {
-    // The worker has ended its run already; close exactly as the user would.
+    // The worker has ended its run already; close as the user would, but the codes it read
+    // before the line went are still delivered.
     if (g_portOpen == 1)
-        closePort();
+        closePort(false);
 }
 
 // At exit, in either state and without a word to the user.
@@ -39,11 +41,13 @@ void Dialog::shutDownPort()
     g_portOpen = 0;
 }
 
-void Dialog::closePort()
+void Dialog::closePort(bool byUser)
 {
     m_thread.stopThread();
     m_thread.join();
     m_serialPort.close();
+    // After Close nothing more is typed: the user may be typing by hand already.
+    const int dropped = byUser ? m_delivery->dropWaiting() : 0;
     ui.m_port->setEnabled(true);
     ui.m_baud->setEnabled(true);
     ui.m_state->setPixmap(QPixmap(QStringLiteral(":/radio/pic/n.png")));
@@ -51,6 +55,8 @@ void Dialog::closePort()
     m_openAction->setText(tr("&Open"));
     notify(tr("Port is closed!"));
     g_portOpen = 0;
+    if (dropped)
+        tell(tr("Close dropped %1 code(s) that were still waiting.").arg(dropped));
 }
 
 void Dialog::openPort()

@@ -41,6 +41,28 @@ int readInt(const QSettings& file, const QString& key)
     return ok ? n : 0;
 }
 
+DeliveryOptions readDelivery(const QSettings& file)
+{
+    DeliveryOptions options;
+    const QString method = textOf(file.value(QStringLiteral("delivery/method"))).trimmed();
+    if (method.compare(QLatin1String("type"), Qt::CaseInsensitive) == 0)
+        options.method = DeliveryMethod::Type;
+    const QVariant typeIn = file.value(QStringLiteral("delivery/typein"));
+    if (typeIn.isValid()) {
+        // A list either way: the settings class reads an unquoted comma as one.
+        const QStringList names = typeIn.type() == QVariant::StringList
+                                      ? typeIn.toStringList()
+                                      : typeIn.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& name : names)
+            if (!name.trimmed().isEmpty())
+                options.typeIn << name.trimmed();
+    } else {
+        options.typeIn = defaultTypeIn();
+    }
+    options.restore = textOf(file.value(QStringLiteral("delivery/restore"))).trimmed() == QLatin1String("1");
+    return options;
+}
+
 void restoreForm(const QSettings& file, QWidget* form)
 {
     for (const TextKey& key : kTextKeys) {

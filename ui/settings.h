@@ -1,6 +1,8 @@
 // The settings file: its name, its nine keys, and the reading and writing of the form's values.
 #pragma once
 
+#include "keys/delivery_choice.h"
+
 #include <QString>
 
 class QSettings;
@@ -20,6 +22,10 @@ int readInt(const QSettings& file, const QString& key);
 
 // Puts the seven stored texts into the form's controls (combo boxes by item text, line edits by text).
 void restoreForm(const QSettings& file, QWidget* form);
+
+// The optional [delivery] group: read when present, never written, so a file without it keeps
+// exactly the nine keys and one with it keeps what the user wrote.
+DeliveryOptions readDelivery(const QSettings& file);
 
 // Writes all nine keys: the seven texts from the form, then the two integers.
 void save(QSettings& file, const QWidget* form, int language, int waitTimes);

@@ -1,7 +1,7 @@
 // Sends keys with the Windows keyboard-input call, one call per press or release.
 #pragma once
 
-#include "key_injector.h"
+#include "keys/key_injector.h"
 
 class WindowsInjector : public KeyInjector
 {

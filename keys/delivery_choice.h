@@ -1,0 +1,29 @@
+// Which way a code goes into the focused application: chosen here alone, from the user's
+// settings and what is known of the focused window and the session.
+#pragma once
+
+#include <QStringList>
+
+enum class DeliveryMethod {
+    Paste, // clipboard and Ctrl+V
+    Type,  // key events, one character after another
+};
+
+struct DeliveryOptions {
+    DeliveryMethod method = DeliveryMethod::Paste;
+    // Window classes that always get typing: Ctrl+V does not paste in a terminal.
+    QStringList typeIn;
+    // Puts the user's own clipboard back once a paste has been fetched.
+    bool restore = false;
+};
+
+// The terminal emulators of the common desktops, by window class.
+QStringList defaultTypeIn();
+
+struct DeliverySituation {
+    DeliveryOptions options;
+    QStringList windowClass; // of the focused window: instance and class names, maybe empty
+    bool canType = false;    // the session lets us type key events
+};
+
+DeliveryMethod chooseDelivery(const DeliverySituation& situation);

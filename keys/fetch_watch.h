@@ -1,0 +1,25 @@
+// Tells when the focused application has fetched the text we hold on the clipboard, so that the
+// end keys follow the text and the next code is not put there before the paste was carried out.
+#pragma once
+
+#include <QObject>
+
+class FetchWatch : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // False where fetches cannot be seen; pasting then keeps to a fixed pace.
+    virtual bool canObserve() const { return false; }
+    // From now on, the first fetch of one of our text formats by the focused application counts.
+    virtual void arm() {}
+    virtual void disarm() {}
+    // Returns once the platform has carried out everything the toolkit sent before, so that keys
+    // sent after it reach the target after the answer to its fetch.
+    virtual void syncAnswer() {}
+
+signals:
+    // Emitted once per arm(), when the request has come in; the toolkit answers it right after.
+    void fetched();
+};

@@ -1,0 +1,111 @@
+#include "paste_backend.h"
+
+#include "fetch_watch.h"
+#include "key_injector.h"
+
+#include <QClipboard>
+#include <QMimeData>
+
+QMimeData* codeMimeData(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    // Klipper and CopyQ keep these out of their history: a scanned code may be a card number.
+    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    data->setData(QStringLiteral("application/x-copyq-hidden"), QByteArrayLiteral("1"));
+    return data;
+}
+
+namespace
+{
+QMimeData* copyOf(const QMimeData& from)
+{
+    auto* to = new QMimeData;
+    for (const QString& format : from.formats())
+        to->setData(format, from.data(format));
+    return to;
+}
+} // namespace
+
+PasteBackend::PasteBackend(QClipboard* clipboard, FetchWatch* watch, QObject* parent)
+    : DeliveryBackend(parent), m_clipboard(clipboard), m_watch(watch)
+{
+    m_wait.setSingleShot(true);
+    m_settle.setSingleShot(true);
+    connect(&m_wait, &QTimer::timeout, this, &PasteBackend::timedOut);
+    connect(&m_settle, &QTimer::timeout, this, &PasteBackend::settled);
+    // Queued, so the toolkit has answered the request before anything else happens.
+    connect(m_watch, &FetchWatch::fetched, this, &PasteBackend::fetched, Qt::QueuedConnection);
+}
+
+PasteBackend::~PasteBackend() = default;
+
+void PasteBackend::deliver(const QString& text, int end1, int end2)
+{
+    m_end1 = end1;
+    m_end2 = end2;
+    // Taken again whenever someone else has put something there since.
+    if (m_restore && !m_clipboard->ownsClipboard()) {
+        const QMimeData* users = m_clipboard->mimeData(QClipboard::Clipboard);
+        m_usersClipboard.reset(users ? copyOf(*users) : nullptr);
+    }
+    m_clipboard->setMimeData(codeMimeData(text), QClipboard::Clipboard);
+    m_watching = m_keys->canSendKeys() && m_watch->canObserve();
+    if (m_watching)
+        m_watch->arm();
+    sendKeyChord(*m_keys, vk::Control, vk::V);
+    if (m_watching) {
+        m_wait.start(kFetchTimeoutMs);
+        return;
+    }
+    sendEndKey(*m_keys, m_end1);
+    sendEndKey(*m_keys, m_end2);
+    m_wait.start(kPasteWaitMs);
+}
+
+void PasteBackend::cancel()
+{
+    m_wait.stop();
+    m_settle.stop();
+    if (m_watching)
+        m_watch->disarm();
+    m_watching = false;
+}
+
+void PasteBackend::fetched()
+{
+    if (!m_watching || !m_wait.isActive())
+        return; // late, for a paste already given up on or cancelled
+    m_wait.stop();
+    m_watching = false;
+    m_watch->syncAnswer();
+    m_settle.start(m_settleMs);
+}
+
+void PasteBackend::settled()
+{
+    putBackUsersClipboard();
+    sendEndKey(*m_keys, m_end1);
+    sendEndKey(*m_keys, m_end2);
+    emit done(true);
+}
+
+void PasteBackend::timedOut()
+{
+    if (!m_watching) {
+        putBackUsersClipboard();
+        emit done(true); // the fixed pace: nothing could be seen either way
+        return;
+    }
+    // No fetch came: the end keys would land without the text, so they are left out too.
+    m_watch->disarm();
+    m_watching = false;
+    putBackUsersClipboard();
+    emit done(false);
+}
+
+void PasteBackend::putBackUsersClipboard()
+{
+    if (m_restore && m_usersClipboard)
+        m_clipboard->setMimeData(copyOf(*m_usersClipboard), QClipboard::Clipboard);
+}

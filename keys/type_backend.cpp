@@ -1,0 +1,39 @@
+#include "type_backend.h"
+
+#include "key_injector.h"
+
+TypeBackend::TypeBackend(QObject* parent) : DeliveryBackend(parent)
+{
+    m_later.setSingleShot(true);
+    connect(&m_later, &QTimer::timeout, this, &TypeBackend::typeSome);
+}
+
+void TypeBackend::deliver(const QString& text, int end1, int end2)
+{
+    m_rest = text;
+    m_end1 = end1;
+    m_end2 = end2;
+    // From the event loop, so a run of codes does not nest one delivery inside the last.
+    m_later.start(0);
+}
+
+void TypeBackend::cancel()
+{
+    m_later.stop();
+    m_rest.clear();
+}
+
+void TypeBackend::typeSome()
+{
+    if (!m_rest.isEmpty()) {
+        m_rest.remove(0, m_keys->typeText(m_rest));
+        if (!m_rest.isEmpty()) {
+            m_later.start(qMax(1, m_keys->typeableInMs()));
+            return;
+        }
+    }
+    // The same stream as the text, so they cannot overtake it.
+    sendEndKey(*m_keys, m_end1);
+    sendEndKey(*m_keys, m_end2);
+    emit done(true);
+}

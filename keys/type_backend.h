@@ -1,0 +1,25 @@
+// Typing: the text goes in as key events, then the end keys, in one stream; the clipboard is
+// left alone.
+#pragma once
+
+#include "delivery_backend.h"
+
+#include <QTimer>
+
+class TypeBackend : public DeliveryBackend
+{
+    Q_OBJECT
+public:
+    explicit TypeBackend(QObject* parent = nullptr);
+
+    void deliver(const QString& text, int end1, int end2) override;
+    void cancel() override;
+
+private:
+    void typeSome();
+
+    QTimer m_later;
+    QString m_rest;
+    int m_end1 = 0;
+    int m_end2 = 0;
+};

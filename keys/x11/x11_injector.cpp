@@ -1,0 +1,203 @@
+#include "x11_injector.h"
+
+#include "x11_keymap.h"
+
+#include <QThread>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <vector>
+#include <xkbcommon/xkbcommon.h>
+
+namespace
+{
+
+KeySym keysymFor(int virtualKey)
+{
+    switch (virtualKey) {
+    case vk::Control:
+        return XK_Control_L;
+    case vk::V:
+        return XK_v;
+    case vk::Enter:
+        return XK_Return;
+    case vk::Tab:
+        return XK_Tab;
+    case vk::Up:
+        return XK_Up;
+    case vk::Down:
+        return XK_Down;
+    case vk::Left:
+        return XK_Left;
+    case vk::Right:
+        return XK_Right;
+    default:
+        return NoSymbol;
+    }
+}
+
+void fake(Display* d, unsigned code, bool down)
+{
+    XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
+    // Flushed one by one so the events reach the server in the order they were made.
+    XFlush(d);
+}
+
+// While text is typed, Caps Lock is off and no modifier the user holds is down, so neither
+// changes a character; both are put back afterwards.
+class PlainKeyboard
+{
+public:
+    explicit PlainKeyboard(Display* d) : m_d(d)
+    {
+        XkbStateRec state{};
+        XkbGetState(d, XkbUseCoreKbd, &state);
+        m_capsLock = state.locked_mods & LockMask;
+        if (m_capsLock)
+            XkbLockModifiers(d, XkbUseCoreKbd, LockMask, 0);
+        if (state.latched_mods)
+            XkbLatchModifiers(d, XkbUseCoreKbd, state.latched_mods, 0);
+        char keys[32] = {};
+        XQueryKeymap(d, keys);
+        XModifierKeymap* map = XGetModifierMapping(d);
+        for (int i = 0; map && i < 8 * map->max_keypermod; ++i) {
+            const unsigned code = map->modifiermap[i];
+            if (code && (keys[code / 8] & (1 << (code % 8)))) {
+                m_held.push_back(code);
+                fake(d, code, false);
+            }
+        }
+        if (map)
+            XFreeModifiermap(map);
+    }
+    ~PlainKeyboard()
+    {
+        for (unsigned code : m_held)
+            fake(m_d, code, true);
+        if (m_capsLock)
+            XkbLockModifiers(m_d, XkbUseCoreKbd, LockMask, LockMask);
+        XFlush(m_d);
+    }
+
+private:
+    Display* m_d;
+    bool m_capsLock = false;
+    std::vector<unsigned> m_held;
+};
+
+} // namespace
+
+std::unique_ptr<X11Injector> X11Injector::create(X11Display display)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!display || !XTestQueryExtension(display.get(), &event, &error, &major, &minor))
+        return nullptr;
+    return std::unique_ptr<X11Injector>(new X11Injector(std::move(display)));
+}
+
+X11Injector::X11Injector(X11Display display)
+    : m_display(std::move(display)), m_keymap(std::make_unique<X11Keymap>(m_display.get()))
+{
+}
+
+X11Injector::~X11Injector()
+{
+    // A target may still be reading keys typed on a spare just now; wait that out before the
+    // spares lose their characters.
+    const int wait = m_keymap->msUntilSpare();
+    if (m_keymap->lastSpareUse() > 0 && wait > 0)
+        QThread::msleep(unsigned(wait));
+    m_keymap.reset();
+}
+
+unsigned X11Injector::keycodeFor(int virtualKey)
+{
+    m_keymap->update();
+    const KeySym sym = keysymFor(virtualKey);
+    X11Keymap::Key key = m_keymap->keyForSym(sym);
+    // The key itself, unshifted, in the group in force: a layout without Latin letters gets a
+    // spare keycode for v, so Ctrl+V reaches every application as Ctrl+V.
+    if (key.code && !key.shift)
+        return key.code;
+    if (unsigned spare = m_keymap->spareFor(sym))
+        return spare;
+    return XKeysymToKeycode(m_display.get(), sym);
+}
+
+void X11Injector::press(int virtualKey)
+{
+    const unsigned code = keycodeFor(virtualKey);
+    if (!code)
+        return;
+    m_pressed[virtualKey & 0xff] = code;
+    fake(m_display.get(), code, true);
+}
+
+void X11Injector::release(int virtualKey)
+{
+    // The keycode it was pressed on, even if the map has changed since.
+    unsigned code = m_pressed[virtualKey & 0xff];
+    m_pressed[virtualKey & 0xff] = 0;
+    if (!code)
+        code = keycodeFor(virtualKey);
+    if (code)
+        fake(m_display.get(), code, false);
+}
+
+bool X11Injector::canType() const
+{
+    return true;
+}
+
+void X11Injector::tap(unsigned code, bool shift)
+{
+    Display* d = m_display.get();
+    const unsigned shiftCode = shift ? m_keymap->keyForSym(XK_Shift_L).code : 0;
+    if (shiftCode)
+        fake(d, shiftCode, true);
+    fake(d, code, true);
+    fake(d, code, false);
+    if (shiftCode)
+        fake(d, shiftCode, false);
+}
+
+int X11Injector::typeText(const QString& text)
+{
+    m_keymap->update();
+    PlainKeyboard plain(m_display.get());
+    const QVector<uint> characters = text.toUcs4();
+    int typed = 0; // in UTF-16 units
+    for (int i = 0; i < characters.size(); ++i) {
+        const char32_t c = characters[i];
+        const int units = c > 0xffff ? 2 : 1;
+        // A line end is Enter, and CR LF is one Enter.
+        if (c == '\n' && i > 0 && characters[i - 1] == '\r') {
+            typed += units;
+            continue;
+        }
+        const KeySym sym = c == '\r' || c == '\n'  ? XK_Return
+                           : c == '\t'             ? XK_Tab
+                           : c < 0x20 || c == 0x7f ? NoSymbol
+                                                   : xkb_utf32_to_keysym(c);
+        if (sym == NoSymbol) {
+            typed += units; // a control character: nothing a key could give
+            continue;
+        }
+        X11Keymap::Key key = c < 0x20 ? m_keymap->keyForSym(sym) : m_keymap->keyForCharacter(c);
+        if (!key.code || (key.shift && !m_keymap->keyForSym(XK_Shift_L).code)) {
+            key = {m_keymap->spareFor(sym), false};
+            if (!key.code && m_keymap->hasSpares())
+                return typed; // every spare is still in use: the rest after typeableInMs()
+        }
+        if (key.code)
+            tap(key.code, key.shift);
+        typed += units;
+    }
+    return typed;
+}
+
+int X11Injector::typeableInMs() const
+{
+    return m_keymap->msUntilSpare();
+}

@@ -1,0 +1,64 @@
+// The keyboard as the X server has it now: which key, with or without Shift, gives a character
+// in the current group; and spare keycodes, with no symbols of their own, that we bind for a
+// while to characters the layout lacks.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <vector>
+
+struct _XDisplay;
+struct _XkbDesc;
+
+class X11Keymap
+{
+public:
+    // A binding is not changed again until this long after its last key event, so a target that
+    // has not yet read that event never reads it under another character.
+    static constexpr int kRebindGuardMs = 1000;
+
+    struct Key {
+        unsigned code = 0;
+        bool shift = false;
+    };
+
+    explicit X11Keymap(_XDisplay* display);
+    // Gives the spare keycodes back their empty state; call once no event that uses them can be
+    // read any more.
+    ~X11Keymap();
+
+    // Reads the map again if the server said it changed, and the current group. A round trip.
+    void update();
+
+    // The key for a character or a keysym in the current group; code 0 when the layout has none.
+    Key keyForCharacter(char32_t ucs) const;
+    Key keyForSym(unsigned long keysym) const;
+    // A spare keycode that gives `keysym` whatever the modifiers; 0 when every spare was used too
+    // recently to be bound again. Marks it used.
+    unsigned spareFor(unsigned long keysym);
+    // How long until a spare can be bound again.
+    int msUntilSpare() const;
+    // When the last key event on a spare was sent; 0 when none was.
+    qint64 lastSpareUse() const;
+    bool hasSpares() const { return !m_spares.empty(); }
+
+private:
+    struct Spare {
+        unsigned code;
+        unsigned long keysym; // 0 while unbound
+        qint64 lastUse;       // ms on m_clock
+    };
+
+    void read();
+    bool isSpare(unsigned code) const;
+    void watchForChanges();
+
+    _XDisplay* m_display;
+    _XkbDesc* m_xkb = nullptr;
+    int m_eventBase = -1;
+    int m_group = -1;
+    QHash<char32_t, Key> m_byCharacter;
+    QHash<unsigned long, Key> m_bySym;
+    std::vector<Spare> m_spares;
+    QElapsedTimer m_clock;
+};

@@ -1,0 +1,33 @@
+#include "notice.h"
+
+Notice::Notice(QWidget* anchor)
+    : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_anchor(anchor)
+{
+    setObjectName(QStringLiteral("m_notice"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWordWrap(true);
+    setMargin(6);
+    setFrameShape(QFrame::Box);
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setAutoFillBackground(true);
+    m_hide.setSingleShot(true);
+    connect(&m_hide, &QTimer::timeout, this, &QWidget::hide);
+    connect(anchor, &QObject::destroyed, this, &QObject::deleteLater);
+}
+
+void Notice::showText(const QString& text, int ms)
+{
+    setText(text);
+    // The title is not shown; it lets the window be found by what it says.
+    setWindowTitle(text);
+    setFixedWidth(qMax(m_anchor->frameGeometry().width(), 220));
+    adjustSize();
+    move(m_anchor->frameGeometry().bottomLeft() + QPoint(0, 4));
+    show();
+    raise();
+    if (ms > 0)
+        m_hide.start(ms);
+    else
+        m_hide.stop();
+}
