@@ -15,11 +15,14 @@ public:
     // From now on, the first fetch of one of our text formats by the focused application counts.
     virtual void arm() {}
     virtual void disarm() {}
+    // Whether the focused application has asked for the text since arm().
+    virtual bool sawText() const { return false; }
     // Returns once the platform has carried out everything the toolkit sent before, so that keys
     // sent after it reach the target after the answer to its fetch.
     virtual void syncAnswer() {}
 
 signals:
-    // Emitted once per arm(), when the request has come in; the toolkit answers it right after.
+    // Emitted once per arm(), once the paste is over: the text has been fetched, and the toolkit
+    // has answered.
     void fetched();
 };

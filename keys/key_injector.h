@@ -38,6 +38,11 @@ public:
         return 0;
     }
     virtual int typeableInMs() const { return 0; }
+
+    // Where the last paste chord could not use the layout's own V key, a second chord that some
+    // applications take instead (Chromium reads shortcuts by key position).
+    virtual bool canRetryPaste() const { return false; }
+    virtual void sendPasteRetry() {}
 };
 
 // Key strokes built on the two operations, written once for every backend.

@@ -31,9 +31,14 @@ PasteBackend::PasteBackend(QClipboard* clipboard, FetchWatch* watch, QObject* pa
     : DeliveryBackend(parent), m_clipboard(clipboard), m_watch(watch)
 {
     m_wait.setSingleShot(true);
-    m_settle.setSingleShot(true);
     connect(&m_wait, &QTimer::timeout, this, &PasteBackend::timedOut);
-    connect(&m_settle, &QTimer::timeout, this, &PasteBackend::settled);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryPasteMs);
+    // No fetch has come, so no paste has happened: the second chord cannot paste twice.
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (m_watching && !m_watch->sawText())
+            m_keys->sendPasteRetry();
+    });
     // Queued, so the toolkit has answered the request before anything else happens.
     connect(m_watch, &FetchWatch::fetched, this, &PasteBackend::fetched, Qt::QueuedConnection);
 }
@@ -56,6 +61,8 @@ void PasteBackend::deliver(const QString& text, int end1, int end2)
     sendKeyChord(*m_keys, vk::Control, vk::V);
     if (m_watching) {
         m_wait.start(kFetchTimeoutMs);
+        if (m_keys->canRetryPaste())
+            m_retry.start();
         return;
     }
     sendEndKey(*m_keys, m_end1);
@@ -66,7 +73,7 @@ void PasteBackend::deliver(const QString& text, int end1, int end2)
 void PasteBackend::cancel()
 {
     m_wait.stop();
-    m_settle.stop();
+    m_retry.stop();
     if (m_watching)
         m_watch->disarm();
     m_watching = false;
@@ -77,13 +84,9 @@ void PasteBackend::fetched()
     if (!m_watching || !m_wait.isActive())
         return; // late, for a paste already given up on or cancelled
     m_wait.stop();
+    m_retry.stop();
     m_watching = false;
     m_watch->syncAnswer();
-    m_settle.start(m_settleMs);
-}
-
-void PasteBackend::settled()
-{
     putBackUsersClipboard();
     sendEndKey(*m_keys, m_end1);
     sendEndKey(*m_keys, m_end2);

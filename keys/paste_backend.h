@@ -1,6 +1,6 @@
 // Pasting: the text goes on the clipboard and Ctrl+V is sent. Where fetches can be seen, the end
-// keys wait until the focused application has fetched the text, and the clipboard is not
-// replaced before that; elsewhere the pace is fixed.
+// keys wait until the focused application has fetched the text and done with the clipboard, and
+// the clipboard is not replaced before that; elsewhere the pace is fixed.
 #pragma once
 
 #include "delivery_backend.h"
@@ -20,15 +20,13 @@ public:
     static constexpr int kPasteWaitMs = 300;
     // How long the focused application may take to fetch before its code is given up on.
     static constexpr int kFetchTimeoutMs = 4000;
-    // After the fetch was answered, the time a target is given to insert the text before the
-    // end keys follow it.
-    static constexpr int kSettleMs = 10;
+    // How long a paste chord on a borrowed key is given before the second chord is tried.
+    static constexpr int kRetryPasteMs = 400;
 
     PasteBackend(QClipboard* clipboard, FetchWatch* watch, QObject* parent = nullptr);
     ~PasteBackend() override;
 
     void setRestore(bool restore) { m_restore = restore; }
-    void setSettleMs(int ms) { m_settleMs = ms; }
 
     void deliver(const QString& text, int end1, int end2) override;
     void cancel() override;
@@ -36,18 +34,16 @@ public:
 private:
     void fetched();
     void timedOut();
-    void settled();
     void putBackUsersClipboard();
 
     QClipboard* m_clipboard;
     FetchWatch* m_watch;
     QTimer m_wait;
-    QTimer m_settle;
+    QTimer m_retry;
     int m_end1 = 0;
     int m_end2 = 0;
     bool m_watching = false;
     bool m_restore = false;
-    int m_settleMs = kSettleMs;
     std::unique_ptr<QMimeData> m_usersClipboard;
 };
 

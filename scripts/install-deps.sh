@@ -10,6 +10,8 @@ libxkbcommon-dev"
 RUN="fonts-wqy-microhei xvfb xauth openbox xdotool x11-utils imagemagick python3 util-linux"
 TEST="trayer wmctrl x11-xkb-utils socat xclip clang-format binutils-mingw-w64-x86-64
 g++-mingw-w64-x86-64"
+# The applications that delivery is tested against, and clipboard managers beside them.
+TEST="$TEST chromium xterm python3-gi gir1.2-gtk-3.0 copyq xfce4-clipman dbus-daemon xkb-data"
 
 case "${1:-test}" in
   build) WANT="$BUILD" ;;

@@ -111,14 +111,21 @@ class ManualFetchWatch : public FetchWatch
 {
 public:
     bool canObserve() const override { return true; }
-    void arm() override { armed = true; }
+    void arm() override
+    {
+        armed = true;
+        seen = false;
+    }
     void disarm() override { armed = false; }
+    bool sawText() const override { return seen; }
     void fetch()
     {
         if (armed) {
             armed = false;
+            seen = true;
             emit fetched();
         }
     }
     bool armed = false;
+    bool seen = false;
 };

@@ -80,8 +80,6 @@ private slots:
         QVERIFY(queue);
         auto* watch = new ManualFetchWatch;
         queue->setFetchWatch(watch);
-        // The target inserts at once; no time is given for it.
-        queue->paste().setSettleMs(0);
 
         auto code = [](int i) { return QStringLiteral("SOAK-%1-\u00e9").arg(i, 5, 10, QLatin1Char('0')); };
         // Checked as they come, not kept: the test's own memory must not grow either.

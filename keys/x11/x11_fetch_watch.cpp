@@ -9,6 +9,13 @@
 
 X11FetchWatch::X11FetchWatch(X11Display display, QObject* parent) : FetchWatch(parent), m_focus(display)
 {
+    m_quiet.setSingleShot(true);
+    connect(&m_quiet, &QTimer::timeout, this, [this] {
+        int& known = m_readsPerPaste[m_client];
+        known = qMax(known, m_reads);
+        disarm();
+        emit fetched();
+    });
     Display* d = display.get();
     m_clipboard = unsigned(XInternAtom(d, "CLIPBOARD", False));
     // The text formats the toolkit offers for plain text.
@@ -23,6 +30,20 @@ X11FetchWatch::~X11FetchWatch()
     QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
+void X11FetchWatch::arm()
+{
+    m_armed = true;
+    m_reads = 0;
+    m_quiet.stop();
+}
+
+void X11FetchWatch::disarm()
+{
+    m_armed = false;
+    m_reads = 0;
+    m_quiet.stop();
+}
+
 void X11FetchWatch::syncAnswer()
 {
     // A round trip on the toolkit's connection: the server has then carried out the answer it
@@ -33,20 +54,24 @@ void X11FetchWatch::syncAnswer()
 
 bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message, long*)
 {
-    if (!m_armed || eventType != "xcb_generic_event_t")
+    if (eventType != "xcb_generic_event_t")
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     if ((event->response_type & ~0x80) != XCB_SELECTION_REQUEST)
         return false;
     auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
-    if (request->selection != m_clipboard ||
-        std::find(m_textFormats.begin(), m_textFormats.end(), request->target) == m_textFormats.end())
+    if (!m_armed || request->selection != m_clipboard)
         return false;
     const unsigned long focus = m_focus.focusWindow();
-    // Where the focus cannot be told (it follows the pointer), any fetch of the text counts.
+    // Where the focus cannot be told (it follows the pointer), any request counts.
     if (focus != None && !m_focus.sameClient(focus, request->requestor))
         return false;
-    m_armed = false;
-    emit fetched();
+    m_client = m_focus.clientOf(request->requestor);
+    if (std::find(m_textFormats.begin(), m_textFormats.end(), request->target) != m_textFormats.end())
+        ++m_reads;
+    if (m_reads > 0) {
+        const int known = m_readsPerPaste.value(m_client, 0);
+        m_quiet.start(known > 0 && m_reads >= known ? kQuietMs : kLearningQuietMs);
+    }
     return false; // Qt answers the request
 }

@@ -1,12 +1,18 @@
-// Sees, on X11, the requests for our clipboard's content, and counts the one that comes from the
-// application holding the keyboard focus and asks for one of our text formats. Clipboard
-// managers, which ask for every new content, and requests for the list of formats do not count.
+// Sees, on X11, the requests for our clipboard's content. A paste is over once the application
+// holding the keyboard focus has fetched one of our text formats as often as it does for a paste
+// and then asked nothing more for a short while. Some read the text twice for one paste
+// (Chromium: once for the page's paste event, once to insert it), with a pause between that
+// grows on a busy machine; so the first paste into an application is given a long quiet, which
+// tells how many reads it makes, and later ones wait for that many. Clipboard managers, which ask
+// for every new content, do not count, nor do requests for the list of formats on their own.
 #pragma once
 
 #include "keys/fetch_watch.h"
 #include "x11_focus.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QHash>
+#include <QTimer>
 #include <vector>
 
 class X11FetchWatch : public FetchWatch, public QAbstractNativeEventFilter
@@ -16,9 +22,15 @@ public:
     X11FetchWatch(X11Display display, QObject* parent = nullptr);
     ~X11FetchWatch() override;
 
+    // How long the focused application must leave the clipboard alone after its last read of the
+    // text; after the reads it is known to make, and while they are still being learnt.
+    static constexpr int kQuietMs = 50;
+    static constexpr int kLearningQuietMs = 300;
+
     bool canObserve() const override { return true; }
-    void arm() override { m_armed = true; }
-    void disarm() override { m_armed = false; }
+    void arm() override;
+    void disarm() override;
+    bool sawText() const override { return m_reads > 0; }
     void syncAnswer() override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
@@ -26,6 +38,10 @@ public:
 private:
     X11Focus m_focus;
     bool m_armed = false;
+    int m_reads = 0;               // of the text, in this paste
+    unsigned long m_client = 0;    // the reader's resource base
+    QHash<unsigned long, int> m_readsPerPaste;
+    QTimer m_quiet;
     unsigned m_clipboard = 0; // atoms of the X server, looked up once
     std::vector<unsigned> m_textFormats;
 };

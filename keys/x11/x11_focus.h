@@ -14,6 +14,7 @@ public:
     // Whether two windows were made by the same client: its resource base, the part of an id the
     // server hands out per connection, is the same.
     bool sameClient(unsigned long a, unsigned long b) const;
+    unsigned long clientOf(unsigned long window) const { return window & ~m_clientMask; }
     // WM_CLASS of the window or of the nearest ancestor that has one: instance, then class.
     QStringList windowClass(unsigned long window) const;
 

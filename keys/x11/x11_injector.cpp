@@ -116,13 +116,37 @@ unsigned X11Injector::keycodeFor(int virtualKey)
     m_keymap->update();
     const KeySym sym = keysymFor(virtualKey);
     X11Keymap::Key key = m_keymap->keyForSym(sym);
-    // The key itself, unshifted, in the group in force: a layout without Latin letters gets a
-    // spare keycode for v, so Ctrl+V reaches every application as Ctrl+V.
+    if (virtualKey == vk::V)
+        m_vBorrowed = false;
+    // The key itself, unshifted, in the group in force; for V also a key that has v in another
+    // group, which toolkits take for Ctrl+V as well; else a spare keycode bound to v, so that a
+    // layout without Latin letters still sends Ctrl+V.
     if (key.code && !key.shift)
         return key.code;
-    if (unsigned spare = m_keymap->spareFor(sym))
+    if (virtualKey == vk::V)
+        if (unsigned code = m_keymap->keyInAnyGroup(sym))
+            return code;
+    if (unsigned spare = m_keymap->spareFor(sym)) {
+        if (m_keymap->boundJustNow(spare))
+            QThread::msleep(X11Keymap::kFreshBindingMs);
+        m_vBorrowed = virtualKey == vk::V;
         return spare;
+    }
     return XKeysymToKeycode(m_display.get(), sym);
+}
+
+void X11Injector::sendPasteRetry()
+{
+    m_keymap->update();
+    const unsigned control = m_keymap->keyForSym(XK_Control_L).code;
+    const unsigned v = m_keymap->keyNamed("AB04");
+    if (!control || !v)
+        return;
+    Display* d = m_display.get();
+    fake(d, control, true);
+    fake(d, v, true);
+    fake(d, v, false);
+    fake(d, control, false);
 }
 
 void X11Injector::press(int virtualKey)
@@ -165,39 +189,49 @@ void X11Injector::tap(unsigned code, bool shift)
 int X11Injector::typeText(const QString& text)
 {
     m_keymap->update();
-    PlainKeyboard plain(m_display.get());
+    m_waitMs = 0;
     const QVector<uint> characters = text.toUcs4();
-    int typed = 0; // in UTF-16 units
+    // The keys, found or bound before the first is sent: a target reads a new binding before the
+    // key that uses it only if it is given a moment for it.
+    std::vector<X11Keymap::Key> keys;
+    bool fresh = false;
     for (int i = 0; i < characters.size(); ++i) {
         const char32_t c = characters[i];
-        const int units = c > 0xffff ? 2 : 1;
-        // A line end is Enter, and CR LF is one Enter.
-        if (c == '\n' && i > 0 && characters[i - 1] == '\r') {
-            typed += units;
-            continue;
-        }
-        const KeySym sym = c == '\r' || c == '\n'  ? XK_Return
+        const bool crlf = c == '\n' && i > 0 && characters[i - 1] == '\r';
+        const KeySym sym = crlf                    ? NoSymbol
+                           : c == '\r' || c == '\n' ? XK_Return
                            : c == '\t'             ? XK_Tab
                            : c < 0x20 || c == 0x7f ? NoSymbol
                                                    : xkb_utf32_to_keysym(c);
-        if (sym == NoSymbol) {
-            typed += units; // a control character: nothing a key could give
-            continue;
+        X11Keymap::Key key;
+        if (sym != NoSymbol) {
+            key = c < 0x20 ? m_keymap->keyForSym(sym) : m_keymap->keyForCharacter(c);
+            if (!key.code || (key.shift && !m_keymap->keyForSym(XK_Shift_L).code)) {
+                key = {m_keymap->spareFor(sym), false};
+                if (!key.code && m_keymap->hasSpares()) {
+                    m_waitMs = m_keymap->msUntilSpare(); // every spare is still in use
+                    break;
+                }
+                fresh = fresh || m_keymap->boundJustNow(key.code);
+            }
         }
-        X11Keymap::Key key = c < 0x20 ? m_keymap->keyForSym(sym) : m_keymap->keyForCharacter(c);
-        if (!key.code || (key.shift && !m_keymap->keyForSym(XK_Shift_L).code)) {
-            key = {m_keymap->spareFor(sym), false};
-            if (!key.code && m_keymap->hasSpares())
-                return typed; // every spare is still in use: the rest after typeableInMs()
-        }
-        if (key.code)
-            tap(key.code, key.shift);
-        typed += units;
+        keys.push_back(key); // code 0: nothing a key could give, passed over
+    }
+    if (fresh) {
+        m_waitMs = X11Keymap::kFreshBindingMs;
+        return 0;
+    }
+    PlainKeyboard plain(m_display.get());
+    int typed = 0; // in UTF-16 units
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].code)
+            tap(keys[i].code, keys[i].shift);
+        typed += characters[int(i)] > 0xffff ? 2 : 1;
     }
     return typed;
 }
 
 int X11Injector::typeableInMs() const
 {
-    return m_keymap->msUntilSpare();
+    return m_waitMs;
 }

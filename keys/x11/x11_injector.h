@@ -23,6 +23,8 @@ public:
     bool canType() const override;
     int typeText(const QString& text) override;
     int typeableInMs() const override;
+    bool canRetryPaste() const override { return m_vBorrowed; }
+    void sendPasteRetry() override;
 
 private:
     explicit X11Injector(X11Display display);
@@ -32,4 +34,6 @@ private:
     X11Display m_display;
     std::unique_ptr<X11Keymap> m_keymap;
     unsigned m_pressed[0x100] = {}; // keycode sent for each virtual key still down
+    bool m_vBorrowed = false;       // the last V was sent on a spare keycode
+    int m_waitMs = 0;               // what typeText last asked to wait
 };

@@ -13,7 +13,7 @@ X11Keymap::X11Keymap(_XDisplay* display) : m_display(display)
     // Keycode 8 is left alone: some toolkits take it for no key at all.
     for (int code = m_xkb->min_key_code + 1; code <= m_xkb->max_key_code; ++code)
         if (XkbKeyNumGroups(m_xkb, code) == 0)
-            m_spares.push_back({unsigned(code), 0, 0});
+            m_spares.push_back({unsigned(code), 0, 0, -kFreshBindingMs});
 }
 
 X11Keymap::~X11Keymap()
@@ -60,6 +60,8 @@ void X11Keymap::read()
     if (m_xkb)
         XkbFreeKeyboard(m_xkb, 0, True);
     m_xkb = XkbGetMap(m_display, XkbAllClientInfoMask, XkbUseCoreKbd);
+    if (m_xkb)
+        XkbGetNames(m_display, XkbKeyNamesMask, m_xkb);
     if (m_group < 0) {
         XkbStateRec state{};
         XkbGetState(m_display, XkbUseCoreKbd, &state);
@@ -126,11 +128,46 @@ unsigned X11Keymap::spareFor(unsigned long keysym)
     }
     if (!pick)
         return 0;
-    KeySym sym = keysym;
-    XChangeKeyboardMapping(m_display, int(pick->code), 1, &sym, 1);
+    // Twice: a lone letter would be read as its lower case without Shift and its upper case with.
+    KeySym syms[2] = {keysym, keysym};
+    XChangeKeyboardMapping(m_display, int(pick->code), 2, syms, 1);
     pick->keysym = keysym;
     pick->lastUse = now;
+    pick->boundAt = now;
     return pick->code;
+}
+
+bool X11Keymap::boundJustNow(unsigned code) const
+{
+    const qint64 now = m_clock.elapsed();
+    for (const Spare& s : m_spares)
+        if (s.code == code)
+            return now - s.boundAt < kFreshBindingMs;
+    return false;
+}
+
+unsigned X11Keymap::keyInAnyGroup(unsigned long keysym) const
+{
+    if (!m_xkb)
+        return 0;
+    for (int code = m_xkb->min_key_code; code <= m_xkb->max_key_code; ++code) {
+        if (isSpare(unsigned(code)))
+            continue;
+        for (int group = 0; group < XkbKeyNumGroups(m_xkb, code); ++group)
+            if (XkbKeySymEntry(m_xkb, code, 0, group) == keysym)
+                return unsigned(code);
+    }
+    return 0;
+}
+
+unsigned X11Keymap::keyNamed(const char* name) const
+{
+    if (!m_xkb || !m_xkb->names || !m_xkb->names->keys)
+        return 0;
+    for (int code = m_xkb->min_key_code; code <= m_xkb->max_key_code; ++code)
+        if (qstrncmp(m_xkb->names->keys[code].name, name, XkbKeyNameLength) == 0)
+            return unsigned(code);
+    return 0;
 }
 
 int X11Keymap::msUntilSpare() const

@@ -33,9 +33,17 @@ public:
     // The key for a character or a keysym in the current group; code 0 when the layout has none.
     Key keyForCharacter(char32_t ucs) const;
     Key keyForSym(unsigned long keysym) const;
+    // A key that gives `keysym` unshifted in any group; 0 when none does.
+    unsigned keyInAnyGroup(unsigned long keysym) const;
+    // The key at a position of the standard keyboard, by its XKB name ("AB04" is V on QWERTY).
+    unsigned keyNamed(const char* name) const;
     // A spare keycode that gives `keysym` whatever the modifiers; 0 when every spare was used too
     // recently to be bound again. Marks it used.
     unsigned spareFor(unsigned long keysym);
+    // Whether `code` was bound just now, so targets have not yet read the new map.
+    bool boundJustNow(unsigned code) const;
+    // How long a target is given to read a new binding before a key uses it.
+    static constexpr int kFreshBindingMs = 50;
     // How long until a spare can be bound again.
     int msUntilSpare() const;
     // When the last key event on a spare was sent; 0 when none was.
@@ -47,6 +55,7 @@ private:
         unsigned code;
         unsigned long keysym; // 0 while unbound
         qint64 lastUse;       // ms on m_clock
+        qint64 boundAt;
     };
 
     void read();

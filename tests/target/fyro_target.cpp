@@ -4,6 +4,8 @@
 //   fyro_target lines FILE    one text area; records its text
 //   fyro_target stamps FILE   one text area; appends "MICROSECONDS LINE" for every line that
 //                             appears in it, on the monotonic clock, for the benchmarks
+//   fyro_target submit FILE   one line edit whose Enter submits it: appends its text as a line,
+//                             then empties it, as a form at a counter would
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -56,6 +58,14 @@ int main(int argc, char** argv)
                 stamps.write(QByteArray::number(qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000) + ' ' +
                              last.toUtf8() + '\n');
         });
+    } else if (mode == QLatin1String("submit")) {
+        layout->addWidget(first);
+        if (!stamps.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return 2;
+        QObject::connect(first, &QLineEdit::returnPressed, [&] {
+            stamps.write(first->text().toUtf8() + '\n');
+            first->clear();
+        });
     } else if (mode == QLatin1String("lines")) {
         layout->addWidget(area);
         QObject::connect(area, &QPlainTextEdit::textChanged, save);
@@ -73,7 +83,7 @@ int main(int argc, char** argv)
     }
     window.resize(400, 300);
     window.show();
-    if (mode != QLatin1String("stamps"))
+    if (mode != QLatin1String("stamps") && mode != QLatin1String("submit"))
         save();
     return app.exec();
 }

@@ -1,0 +1,604 @@
+#!/usr/bin/env python3
+"""Delivery into the applications people really type into, with the real program.
+
+    suite.py FYRO QT-TARGET WORK-DIR [ROW-NAME-PART...]
+
+Runs inside a mount namespace of its own, on a virtual display with a window manager and a
+session bus (run.sh sets that up). A pseudo-terminal is bound over /dev/ttyS0 and stands in for
+the code reader; Fyro opens it as a user would (Alt+O), the target gets the focus, codes are
+written into the line, and what the target received is compared with what was sent: every code
+exactly once, whole, in order, its Enter after it (each target submits on Enter).
+
+Targets: the Qt test target, a GTK 3 entry, Chromium with a local page holding a form, and
+xterm running cat. Clipboard managers: none, xfce4-clipman, CopyQ. Layouts: us, de, gr (no Latin
+letters). Codes 500, 50 and 10 ms apart, ASCII and UTF-8, pasted and typed. After the table come
+the situations around it: Fyro's own dialog focused, Close with codes waiting, a flood past the
+bound, restore=1, and the history hint.
+"""
+import http.server
+import json
+import os
+import pty
+import shutil
+import signal
+import subprocess
+import sys
+import termios
+import threading
+import time
+import tty
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FYRO, QT_TARGET, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
+ONLY = sys.argv[4:]
+
+PREFIX, SUFFIX = "[", "]"
+ASCII = ["4006381333931", "CODE-{n}-ab", "X{n}Y", "0123456789012"]
+UTF8 = ["Grüße-{n}", "東京-2026-{n}", "€ 12,50-{n}", "é{n}è", "{n}-Ωμέγα"]
+
+# name: (target, clipboard manager, layout, gap in ms, charset, method)
+ROWS = [
+    ("qt us 50 ascii paste", "qt", None, "us", 50, "ascii", "paste"),
+    ("qt us 10 utf8 paste", "qt", None, "us", 10, "utf8", "paste"),
+    ("qt clipman us 10 ascii paste", "qt", "clipman", "us", 10, "ascii", "paste"),
+    ("qt copyq us 10 utf8 paste", "qt", "copyq", "us", 10, "utf8", "paste"),
+    ("qt de 50 utf8 paste", "qt", None, "de", 50, "utf8", "paste"),
+    ("qt gr 50 ascii paste", "qt", None, "gr", 50, "ascii", "paste"),
+    ("qt us 500 ascii paste", "qt", None, "us", 500, "ascii", "paste"),
+    ("gtk us 50 ascii paste", "gtk", None, "us", 50, "ascii", "paste"),
+    ("gtk us 10 utf8 paste", "gtk", None, "us", 10, "utf8", "paste"),
+    ("gtk clipman de 50 utf8 paste", "gtk", "clipman", "de", 50, "utf8", "paste"),
+    ("gtk copyq gr 10 ascii paste", "gtk", "copyq", "gr", 10, "ascii", "paste"),
+    ("chromium us 50 ascii paste", "chromium", None, "us", 50, "ascii", "paste"),
+    ("chromium us 10 utf8 paste", "chromium", None, "us", 10, "utf8", "paste"),
+    ("chromium clipman us 50 utf8 paste", "chromium", "clipman", "us", 50, "utf8", "paste"),
+    ("chromium copyq de 10 ascii paste", "chromium", "copyq", "de", 10, "ascii", "paste"),
+    ("chromium gr 500 utf8 paste", "chromium", None, "gr", 500, "utf8", "paste"),
+    ("xterm us 50 ascii paste", "xterm", None, "us", 50, "ascii", "paste"),
+    ("xterm clipman de 10 utf8 paste", "xterm", "clipman", "de", 10, "utf8", "paste"),
+    ("qt us 50 utf8 type", "qt", None, "us", 50, "utf8", "type"),
+    ("qt gr 10 ascii type", "qt", None, "gr", 10, "ascii", "type"),
+    ("gtk us 10 utf8 type", "gtk", None, "us", 10, "utf8", "type"),
+    ("gtk clipman de 50 ascii type", "gtk", "clipman", "de", 50, "ascii", "type"),
+    ("chromium us 50 utf8 type", "chromium", None, "us", 50, "utf8", "type"),
+    ("chromium copyq gr 10 utf8 type", "chromium", "copyq", "gr", 10, "utf8", "type"),
+    ("xterm us 500 utf8 type", "xterm", None, "us", 500, "utf8", "type"),
+]
+CODES_FOR_GAP = {500: 4, 50: 15, 10: 30}
+
+failures = []
+
+
+def log(*a):
+    print(*a, flush=True)
+
+
+def run(*cmd, check=True, **kw):
+    return subprocess.run(cmd, check=check, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw)
+
+
+def wait_for(cond, seconds, step=0.05):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = cond()
+        if value:
+            return value
+        time.sleep(step)
+    return cond()
+
+
+def find_window(name):
+    r = run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
+    ids = r.stdout.split()
+    return ids[0] if ids else None
+
+
+def activate(window):
+    run("xdotool", "windowactivate", "--sync", window, check=False)
+    # The focus as the server has it, which is what keys and pastes follow.
+    wait_for(lambda: run("xdotool", "getwindowfocus", check=False).stdout.strip() == window, 3)
+    time.sleep(0.2)
+
+
+def shot(name):
+    os.makedirs(os.path.join(WORK, "shots"), exist_ok=True)
+    run("import", "-window", "root", os.path.join(WORK, "shots", name.replace(" ", "_") + ".png"), check=False)
+
+
+# ---------------------------------------------------------------- the line
+
+
+class Line:
+    """A pseudo-terminal bound over /dev/ttyS0; the test writes codes into its other side."""
+
+    def __init__(self):
+        self.master, self.slave = pty.openpty()
+        tty.setraw(self.slave)
+        subprocess.run(["mount", "--bind", os.ttyname(self.slave), "/dev/ttyS0"], check=True)
+
+    def speed(self):
+        return termios.tcgetattr(self.slave)[4]
+
+    def write(self, data):
+        os.write(self.master, data)
+
+    def drain(self):
+        # What Fyro does not read is left in the line; take it away between rows.
+        termios.tcflush(self.slave, termios.TCIFLUSH)
+
+
+# ---------------------------------------------------------------- targets
+
+
+class WebServer:
+    """Serves the page and takes the form's submissions, in the order the page numbered them."""
+
+    def __init__(self):
+        self.codes = {}
+        self.ready = 0
+        outer = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *a):
+                pass
+
+            def do_GET(self):
+                with open(os.path.join(HERE, "page.html"), "rb") as f:
+                    body = f.read()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_POST(self):
+                body = self.rfile.read(int(self.headers.get("Content-Length", 0) or 0))
+                if self.path == "/code":
+                    item = json.loads(body.decode("utf-8"))
+                    outer.codes[item["seq"]] = item["text"]
+                elif self.path == "/ready":
+                    outer.ready += 1
+                self.send_response(204)
+                self.end_headers()
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def received(self):
+        return [self.codes[k] for k in sorted(self.codes)]
+
+
+class Target:
+    def __init__(self, kind, web):
+        self.kind, self.web = kind, web
+        self.out = os.path.join(WORK, "target-%s.txt" % kind)
+        self.proc = None
+        self.window = None
+
+    def start(self):
+        open(self.out, "w").close()
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        if self.kind == "qt":
+            cmd, title = [QT_TARGET, "submit", self.out], "^fyro-target$"
+        elif self.kind == "gtk":
+            cmd, title = ["/usr/bin/python3", os.path.join(HERE, "gtk_target.py"), self.out], "^fyro-gtk-target$"
+        elif self.kind == "xterm":
+            cmd = ["xterm", "-u8", "-T", "fyro-xterm-target", "-e", "sh", "-c", 'stty -echo; exec cat >> "$0"', self.out]
+            title = "^fyro-xterm-target$"
+        else:
+            profile = os.path.join(WORK, "chromium-profile")
+            shutil.rmtree(profile, ignore_errors=True)
+            self.web.ready = 0
+            cmd = ["chromium", "--no-sandbox", "--user-data-dir=" + profile, "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   "--disable-gpu", "--disable-quic", "--password-store=basic", "--ozone-platform=x11",
+                   "--disable-features=Translate,MediaRouter", "--window-size=500,300",
+                   "--app=http://127.0.0.1:%d/" % self.web.port]
+            title = "fyro-web-target"
+        self.proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     start_new_session=True)
+        self.window = wait_for(lambda: find_window(title), 30)
+        if not self.window:
+            raise RuntimeError("the %s target did not show its window" % self.kind)
+        if self.kind == "chromium" and not wait_for(lambda: self.web.ready, 30):
+            raise RuntimeError("the page did not load")
+        time.sleep(0.5)
+
+    def alive(self):
+        return self.proc and self.proc.poll() is None
+
+    def reset(self):
+        if not self.alive():
+            self.start()
+        open(self.out, "w").close()
+        self.web.codes.clear()
+
+    def received(self):
+        if self.kind == "chromium":
+            return self.web.received()
+        with open(self.out, encoding="utf-8", errors="replace") as f:
+            return f.read().splitlines()
+
+    def stop(self):
+        if self.alive():
+            os.killpg(self.proc.pid, signal.SIGTERM)
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+
+
+# ---------------------------------------------------------------- clipboard managers
+
+
+class Managers:
+    def __init__(self):
+        self.proc = None
+        self.kind = None
+        self.home = os.path.join(WORK, "manager-home")
+
+    def use(self, kind):
+        if kind == self.kind:
+            return
+        self.stop()
+        if kind:
+            os.makedirs(self.home, exist_ok=True)
+            env = dict(os.environ, HOME=self.home, QT_QPA_PLATFORM="xcb")
+            cmd = ["xfce4-clipman"] if kind == "clipman" else ["copyq"]
+            self.proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                         start_new_session=True)
+            time.sleep(2.0)
+            if self.proc.poll() is not None:
+                raise RuntimeError("%s did not start" % kind)
+        self.kind = kind
+
+    def copyq(self, *args):
+        env = dict(os.environ, HOME=self.home, QT_QPA_PLATFORM="xcb")
+        return subprocess.run(["copyq", *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True, timeout=10).stdout
+
+    def stop(self):
+        if self.kind == "copyq":
+            try:
+                self.copyq("exit")
+            except Exception:
+                pass
+        if self.proc and self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+        self.proc, self.kind = None, None
+
+
+# ---------------------------------------------------------------- Fyro
+
+
+class Fyro:
+    def __init__(self, line, delivery, waittimes):
+        self.dir = os.path.join(WORK, "fyro")
+        shutil.rmtree(self.dir, ignore_errors=True)
+        os.makedirs(self.dir)
+        ini = ("[comm]\nport=ttyS0\nbaud=9600\n[config]\nencoding=UTF8\nprefix=%s\nsuffix=%s\nendkey1=Enter\n"
+               "endkey2=-NULL-\n[other]\nwaittimes=%d\n" % (PREFIX, SUFFIX, waittimes))
+        if delivery:
+            ini += "[delivery]\n" + "".join("%s=%s\n" % kv for kv in delivery.items())
+        with open(os.path.join(self.dir, "fyro.ini"), "w", encoding="utf-8") as f:
+            f.write(ini)
+        self.line = line
+        self.out = open(os.path.join(self.dir, "out.txt"), "w")
+        self.proc = subprocess.Popen([FYRO], cwd=self.dir, stdout=self.out, stderr=subprocess.STDOUT)
+        self.window = wait_for(lambda: find_window("^Fyro v1.0$"), 15)
+        if not self.window:
+            raise RuntimeError("no Fyro dialog")
+
+    def open_port(self):
+        before = self.line.speed()
+        activate(self.window)
+        run("xdotool", "key", "--window", self.window, "alt+o")
+        if not wait_for(lambda: self.line.speed() == termios.B9600 and self.line.speed(), 5):
+            raise RuntimeError("Fyro did not open the port (speed %s)" % before)
+        self.line.drain()
+
+    def note(self, words):
+        """The text of Fyro's note, when one is on screen and holds `words`."""
+        r = run("xdotool", "search", "--onlyvisible", "--name", words, check=False)
+        for w in r.stdout.split():
+            name = run("xdotool", "getwindowname", w, check=False).stdout.strip()
+            if words in name:
+                return name
+        return None
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.out.close()
+        with open(os.path.join(self.dir, "out.txt"), errors="replace") as f:
+            return f.read()
+
+
+# ---------------------------------------------------------------- the runs
+
+
+def codes_for(charset, count, tag):
+    pool = ASCII if charset == "ascii" else UTF8
+    return [pool[i % len(pool)].format(n="%s%d" % (tag, i)) for i in range(count)]
+
+
+def send(line, codes, gap_ms):
+    for c in codes:
+        line.write(c.encode("utf-8"))
+        time.sleep(gap_ms / 1000.0)
+
+
+def joins(got, codes):
+    """How many codes reached the reader together with the one before, if that explains `got`
+    (each line then holds consecutive codes in one wrapping); None if it does not."""
+    i = count = 0
+    for g in got:
+        if not (g.startswith(PREFIX) and g.endswith(SUFFIX)):
+            return None
+        inner, acc, n = g[len(PREFIX):len(g) - len(SUFFIX)], "", 0
+        while i < len(codes) and len(acc) < len(inner):
+            acc, i, n = acc + codes[i], i + 1, n + 1
+        if acc != inner or n == 0:
+            return None
+        count += n - 1
+    return count if i == len(codes) else None
+
+
+def check(name, got, codes, allowed_joins=0):
+    """Every code exactly once, whole, in order, each submitted by its own Enter. A pseudo-terminal
+    on a busy machine now and then hands two quick writes to the reader together, and no reader
+    can then see the silence between them; that is framing, not delivery, and is counted apart."""
+    want = [PREFIX + c + SUFFIX for c in codes]
+    if got == want:
+        log("ok: %s (%d codes)" % (name, len(want)))
+        return True
+    together = joins(got, codes)
+    if together is not None and together <= allowed_joins:
+        log("ok: %s (%d codes; %d reached the reader with the one before)" % (name, len(want), together))
+        return True
+    missing = [w for w in want if w not in got]
+    extra = [g for g in got if g not in want]
+    log("FAIL: %s: %d of %d arrived exactly" % (name, sum(1 for a, b in zip(got, want) if a == b), len(want)))
+    log("   missing %r" % missing[:5])
+    log("   unexpected %r" % extra[:5])
+    if together is not None:
+        log("   %d codes reached the reader together, more than the %d allowed" % (together, allowed_joins))
+    log("   got %r" % got[:40])
+    failures.append(name)
+    shot("fail " + name)
+    return False
+
+
+def waittimes_for(gap_ms):
+    # Silence in microseconds: well below the gap, well above the gaps inside one write.
+    return 3000 if gap_ms <= 10 else 20000
+
+
+def run_row(row, line, targets, managers):
+    name, kind, manager, layout, gap, charset, method = row
+    managers.use(manager)
+    run("setxkbmap", "us")
+    target = targets[kind]
+    target.reset()
+    fyro = Fyro(line, {"method": method} if method != "paste" else None, waittimes_for(gap))
+    try:
+        fyro.open_port()
+        # Changed while Fyro runs, as a user switching layouts would.
+        run("setxkbmap", layout)
+        activate(target.window)
+        codes = codes_for(charset, CODES_FOR_GAP[gap], name.split()[0][:1].upper())
+        send(line, codes, gap)
+        total = sum(len(c) for c in codes)
+        wait_for(lambda: sum(max(0, len(g) - 2) for g in target.received()) >= total, 10 + len(codes) * 0.2)
+        time.sleep(0.3)  # anything doubled or late would show now
+        check(name, target.received(), codes, {10: len(codes) // 10, 50: 1}.get(gap, 0))
+    finally:
+        fyro.stop()
+
+
+def own_dialog_focused(line, targets):
+    """Codes that come while Fyro's dialog has the focus wait for another application."""
+    target = targets["qt"]
+    target.reset()
+    fyro = Fyro(line, None, 20000)
+    try:
+        fyro.open_port()  # leaves the focus on the dialog, on its Close button
+        codes = codes_for("ascii", 3, "F")
+        send(line, codes, 50)
+        time.sleep(1.0)
+        note = fyro.note("waiting")
+        shot("own dialog focused")
+        ok = check("own dialog focused: nothing typed while it has the focus", target.received(), [])
+        if not note or "3 code" not in note:
+            log("FAIL: own dialog focused: no note of 3 waiting codes (%r)" % note)
+            failures.append("own dialog note")
+        if fyro.proc.poll() is not None or line.speed() != termios.B9600:
+            log("FAIL: own dialog focused: the port was closed")
+            failures.append("own dialog port")
+        activate(target.window)
+        wait_for(lambda: len(target.received()) >= 3, 10)
+        time.sleep(0.3)
+        ok = check("own dialog focused: the codes follow the focus", target.received(), codes) and ok
+        if wait_for(lambda: not fyro.note("waiting"), 3) is False:
+            log("FAIL: the note stayed after the codes went")
+            failures.append("own dialog note stays")
+    finally:
+        fyro.stop()
+    with open(os.path.join(fyro.dir, "fyro.ini"), encoding="utf-8") as f:
+        ini = f.read()
+    if "prefix=%s\n" % PREFIX not in ini or "suffix=%s\n" % SUFFIX not in ini:
+        log("FAIL: own dialog focused: the form was edited:\n" + ini)
+        failures.append("own dialog form")
+
+
+def close_with_codes_waiting(line, targets):
+    """Close drops what is still waiting; nothing is typed after it."""
+    target = targets["qt"]
+    target.reset()
+    fyro = Fyro(line, None, 3000)
+    try:
+        fyro.open_port()
+        send(line, codes_for("ascii", 40, "C"), 10)
+        time.sleep(0.5)
+        run("xdotool", "key", "--window", fyro.window, "alt+c")
+        wait_for(lambda: line.speed() != termios.B9600 or fyro.note("Close dropped"), 3)
+        note = wait_for(lambda: fyro.note("Close dropped"), 3)
+        shot("close with codes waiting")
+        activate(target.window)
+        time.sleep(1.5)
+        check("close with 40 codes waiting: none typed after Close", target.received(), [])
+        if not note or "40 code" not in note:
+            log("FAIL: close: no note of 40 dropped codes (%r)" % note)
+            failures.append("close note")
+        else:
+            log("ok: close says: %s" % note)
+    finally:
+        fyro.stop()
+
+
+def flood(line, targets):
+    """Past the bound the oldest waiting codes are kept and the rest dropped, and the user told."""
+    target = targets["qt"]
+    target.reset()
+    fyro = Fyro(line, None, 1000)
+    try:
+        fyro.open_port()
+        codes = ["FLOOD-%03d" % i for i in range(300)]
+        send(line, codes, 4)
+        time.sleep(0.5)
+        activate(target.window)
+        wait_for(lambda: len(target.received()) >= 256, 60)
+        time.sleep(0.5)
+        got = target.received()
+        # The framing is by silence: a pty can hand two quick writes over together, so compare
+        # the bytes, which must be the start of what was sent, and count the drops.
+        want = "".join(PREFIX + c + SUFFIX for c in codes)
+        joined = "".join(got)
+        if len(got) != 256 or not want.startswith(joined.replace(SUFFIX + PREFIX, SUFFIX + PREFIX)):
+            inner = "".join(g[1:-1] for g in got)
+            if len(got) != 256 or not "".join(codes).startswith(inner):
+                log("FAIL: flood: %d lines arrived, not the first 256 in order" % len(got))
+                failures.append("flood")
+        note = wait_for(lambda: fyro.note("dropped"), 5)
+        shot("flood")
+        if not note:
+            log("FAIL: flood: the user was not told of the dropped codes")
+            failures.append("flood note")
+        else:
+            log("ok: flood: 256 kept in order; Fyro says: %s" % note)
+    finally:
+        fyro.stop()
+
+
+def restore_and_hint(line, targets, managers):
+    """restore=1 gives the user's clipboard back; what Fyro offers carries the history hints."""
+    target = targets["qt"]
+    target.reset()
+    managers.use("copyq")
+    fyro = Fyro(line, {"restore": "1"}, 20000)
+    keeper = None
+    try:
+        keeper = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "0", "-quiet"],
+                                  stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        keeper.stdin.write(b"USER-CLIP")
+        keeper.stdin.close()
+        time.sleep(0.5)
+        fyro.open_port()
+        activate(target.window)
+        codes = codes_for("ascii", 3, "R")
+        send(line, codes, 100)
+        wait_for(lambda: len(target.received()) >= 3, 10)
+        time.sleep(0.5)
+        check("restore=1: codes arrive", target.received(), codes)
+        back = run("xclip", "-o", "-selection", "clipboard", check=False).stdout
+        if back != "USER-CLIP":
+            log("FAIL: restore=1: the clipboard holds %r, not the user's" % back)
+            failures.append("restore")
+        else:
+            log("ok: restore=1 gave back the user's clipboard")
+    finally:
+        fyro.stop()
+        if keeper and keeper.poll() is None:
+            keeper.kill()
+    # Without restore: the clipboard holds the code, with the hints, and CopyQ keeps no record.
+    fyro = Fyro(line, None, 20000)
+    try:
+        fyro.open_port()
+        activate(target.window)
+        target.reset()
+        send(line, [b"HINT-CODE".decode()], 0)
+        wait_for(lambda: len(target.received()) >= 1, 10)
+        time.sleep(0.5)
+        targets_list = run("xclip", "-o", "-selection", "clipboard", "-t", "TARGETS", check=False).stdout.split()
+        kde = run("xclip", "-o", "-selection", "clipboard", "-t", "x-kde-passwordManagerHint", check=False).stdout
+        cq = run("xclip", "-o", "-selection", "clipboard", "-t", "application/x-copyq-hidden", check=False).stdout
+        history = managers.copyq("eval", "var s=''; for (var i=0;i<size();++i) s+=str(read(i))+'\\n'; s")
+        if kde != "secret" or cq != "1":
+            log("FAIL: hints: offered %r, kde=%r copyq=%r" % (targets_list, kde, cq))
+            failures.append("hint")
+        elif "HINT-CODE" in history or "R0" in history:
+            log("FAIL: CopyQ recorded a code: %r" % history[:200])
+            failures.append("copyq history")
+        else:
+            log("ok: the history hints are offered and CopyQ recorded no code")
+    finally:
+        fyro.stop()
+
+
+def main():
+    os.makedirs(WORK, exist_ok=True)
+    line = Line()
+    web = WebServer()
+    targets = {k: Target(k, web) for k in ("qt", "gtk", "chromium", "xterm")}
+    managers = Managers()
+    started = time.monotonic()
+    try:
+        for row in ROWS:
+            if ONLY and not any(o in row[0] for o in ONLY):
+                continue
+            for kind, t in targets.items():
+                if kind != row[1]:
+                    t.stop()  # one target at a time, so the others do not load the machine
+            try:
+                run_row(row, line, targets, managers)
+            except Exception as e:  # a row that cannot run fails, the rest go on
+                log("FAIL: %s: %s" % (row[0], e))
+                failures.append(row[0])
+                shot("fail " + row[0])
+        managers.use(None)
+        run("setxkbmap", "us")
+        for scenario in (own_dialog_focused, close_with_codes_waiting, flood):
+            if ONLY and not any(o in scenario.__name__ for o in ONLY):
+                continue
+            try:
+                scenario(line, targets)
+            except Exception as e:
+                log("FAIL: %s: %s" % (scenario.__name__, e))
+                failures.append(scenario.__name__)
+        if not ONLY or any(o in "restore_and_hint" for o in ONLY):
+            try:
+                restore_and_hint(line, targets, managers)
+            except Exception as e:
+                log("FAIL: restore_and_hint: %s" % e)
+                failures.append("restore_and_hint")
+    finally:
+        managers.stop()
+        for t in targets.values():
+            t.stop()
+        web.httpd.shutdown()
+    log("%d failed, in %.0f s" % (len(failures), time.monotonic() - started))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
