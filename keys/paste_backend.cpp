@@ -60,7 +60,7 @@ void PasteBackend::deliver(const QString& text, int end1, int end2)
         m_watch->arm();
     sendKeyChord(*m_keys, vk::Control, vk::V);
     if (m_watching) {
-        m_wait.start(kFetchTimeoutMs);
+        m_wait.start(m_fetchTimeoutMs);
         if (m_keys->canRetryPaste())
             m_retry.start();
         return;

@@ -27,6 +27,7 @@ public:
     ~PasteBackend() override;
 
     void setRestore(bool restore) { m_restore = restore; }
+    void setFetchTimeoutMs(int ms) { m_fetchTimeoutMs = ms; }
 
     void deliver(const QString& text, int end1, int end2) override;
     void cancel() override;
@@ -44,6 +45,7 @@ private:
     int m_end2 = 0;
     bool m_watching = false;
     bool m_restore = false;
+    int m_fetchTimeoutMs = kFetchTimeoutMs;
     std::unique_ptr<QMimeData> m_usersClipboard;
 };
 

@@ -9,8 +9,10 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTextCodec>
+#include <QWindow>
 #include <cstring>
 
 using Events = std::vector<RecordingInjector::Event>;
@@ -42,6 +44,38 @@ Events operator+(Events a, const Events& b)
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
+
+// A queue as the dialog has it, with a recording injector, a fetch watch the test drives, and
+// the focus the test says.
+struct Rig {
+    QString prefix;
+    DeliveryForm form{QString(), QString(), 1, 1, 0};
+    DeliveryQueue queue{QGuiApplication::clipboard(), [this] { return form; }};
+    RecordingInjector* keys = new RecordingInjector;
+    ManualFetchWatch* watch = new ManualFetchWatch;
+    bool ownFocus = false;
+    explicit Rig(DeliveryMethod method = DeliveryMethod::Paste)
+    {
+        queue.setInjector(std::unique_ptr<KeyInjector>(keys));
+        queue.setFetchWatch(watch);
+        queue.setOwnFocus([this] { return ownFocus; });
+        queue.setOptions({method, defaultTypeIn(), false});
+    }
+    void focusChanged()
+    {
+        QMetaObject::invokeMethod(qGuiApp, "focusWindowChanged", Q_ARG(QWindow*, nullptr));
+    }
+    // Fetches each paste as soon as it is asked for, until `n` are done.
+    void fetchAll(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            QTRY_VERIFY_WITH_TIMEOUT(watch->armed, 2000);
+            watch->fetch();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(queue.waiting(), 0, 2000);
+        QTest::qWait(20);
+    }
+};
 
 } // namespace
 
@@ -184,6 +218,179 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&d, "slo_receiveCode", Q_ARG(char*, block("z")), Q_ARG(int, 1)));
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("<z>"), 2000);
         QVERIFY(keys->events == chord() + tap(vk::Tab) + chord() + tap(vk::Enter));
+    }
+
+    void choice_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QStringList>("typeIn");
+        QTest::addColumn<QStringList>("windowClass");
+        QTest::addColumn<bool>("canType");
+        QTest::addColumn<int>("chosen");
+        const int paste = int(DeliveryMethod::Paste), type = int(DeliveryMethod::Type);
+        const QStringList terminals = defaultTypeIn(), xterm{"xterm", "XTerm"}, editor{"gedit", "Gedit"};
+        QTest::newRow("editor") << paste << terminals << editor << true << paste;
+        QTest::newRow("terminal") << paste << terminals << xterm << true << type;
+        QTest::newRow("terminal by class only")
+            << paste << terminals << QStringList{"x", "URxvt"} << true << type;
+        QTest::newRow("terminal, no typing here") << paste << terminals << xterm << false << paste;
+        QTest::newRow("typing chosen") << type << terminals << editor << true << type;
+        QTest::newRow("typing chosen, no typing here") << type << terminals << editor << false << paste;
+        QTest::newRow("own list, any case")
+            << paste << QStringList{"MyApp"} << QStringList{"myapp", "x"} << true << type;
+        QTest::newRow("empty list") << paste << QStringList() << xterm << true << paste;
+        QTest::newRow("focus unknown") << paste << terminals << QStringList() << true << paste;
+    }
+    void choice()
+    {
+        QFETCH(int, method);
+        QFETCH(QStringList, typeIn);
+        QFETCH(QStringList, windowClass);
+        QFETCH(bool, canType);
+        QFETCH(int, chosen);
+        const DeliveryOptions options{DeliveryMethod(method), typeIn, false};
+        QCOMPARE(int(chooseDelivery({options, windowClass, canType})), chosen);
+    }
+
+    // The end keys wait for the fetch, and the clipboard is not replaced before it.
+    void endKeysFollowTheFetch()
+    {
+        Rig rig;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        rig.queue.enqueue(block("1"));
+        rig.queue.enqueue(block("2"));
+        QTest::qWait(PasteBackend::kPasteWaitMs + 200);
+        QVERIFY(rig.keys->events == chord());
+        QCOMPARE(clipboard->text(), QStringLiteral("1"));
+        rig.watch->fetch();
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QStringLiteral("2"), 2000);
+        QVERIFY(rig.keys->events == chord() + tap(vk::Enter) + chord());
+    }
+
+    // A paste nobody fetches is given up on, without its end keys; the user is told once, and the
+    // queue goes on.
+    void unfetchedPasteIsGivenUp()
+    {
+        Rig rig;
+        rig.queue.paste().setFetchTimeoutMs(100);
+        QSignalSpy told(&rig.queue, &DeliveryQueue::gaveUp);
+        for (const char* c : {"1", "2", "3"})
+            rig.queue.enqueue(block(c));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("3"), 2000);
+        rig.watch->fetch();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.keys->events.size(), size_t(3 * 4 + 2), 2000);
+        QVERIFY(rig.keys->events == chord() + chord() + chord() + tap(vk::Enter));
+        QCOMPARE(told.count(), 1);
+    }
+
+    // Typing: the text in one stream with its end keys after it, in pieces where the injector must
+    // wait between them; the clipboard is left alone.
+    void typing()
+    {
+        Rig rig(DeliveryMethod::Type);
+        rig.keys->chunk = 3;
+        rig.form.prefix = QStringLiteral("<");
+        rig.form.end2 = 2;
+        QGuiApplication::clipboard()->setText(QStringLiteral("the user's"));
+        rig.queue.enqueue(block("\xe6\x9d\xb1\xe4\xba\xac-2026"));
+        rig.queue.enqueue(block("B"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.queue.waiting(), 0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.keys->typed, QStringLiteral("<\u6771\u4eac-2026<B"), 2000);
+        QTest::qWait(50);
+        const Events typed{{RecordingInjector::kTyped, true}};
+        QVERIFY(rig.keys->events == typed + typed + typed + tap(vk::Enter) + tap(vk::Tab) + typed +
+                                        tap(vk::Enter) + tap(vk::Tab));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("the user's"));
+    }
+
+    // While our own window has the focus, codes wait and the user is told how many; when the
+    // focus goes elsewhere they follow, in order.
+    void codesWaitWhileOwnWindowFocused()
+    {
+        Rig rig;
+        QSignalSpy waiting(&rig.queue, &DeliveryQueue::waitingForFocus);
+        QSignalSpy over(&rig.queue, &DeliveryQueue::focusWaitOver);
+        rig.ownFocus = true;
+        rig.queue.enqueue(block("1"));
+        rig.queue.enqueue(block("2"));
+        QTest::qWait(50);
+        QVERIFY(rig.keys->events.empty());
+        QCOMPARE(waiting.count(), 2);
+        QCOMPARE(waiting.last().at(0).toInt(), 2);
+        rig.ownFocus = false;
+        rig.focusChanged();
+        rig.fetchAll(2);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2"));
+        QVERIFY(rig.keys->events == chord() + tap(vk::Enter) + chord() + tap(vk::Enter));
+        QCOMPARE(over.count(), 1);
+    }
+
+    // Close drops what waits and the paste under way: nothing more is sent, even if the fetch
+    // comes after.
+    void closeDropsWaiting()
+    {
+        Rig rig;
+        for (int i = 0; i < 5; ++i)
+            rig.queue.enqueue(block("code"));
+        QCOMPARE(rig.queue.dropWaiting(), 4);
+        rig.watch->fetch();
+        QTest::qWait(50);
+        QVERIFY(rig.keys->events == chord());
+        QCOMPARE(rig.queue.waiting(), 0);
+    }
+
+    // Past the bound, in codes or in bytes, the waiting ones are kept and new ones dropped; the
+    // user is told once, with the number, when the flood is over.
+    void boundedQueue_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("codes") << 10 << 300 << DeliveryQueue::kMaxWaitingCodes;
+        QTest::newRow("bytes") << 4000 << 40 << DeliveryQueue::kMaxWaitingBytes / 4000;
+    }
+    void boundedQueue()
+    {
+        QFETCH(int, size);
+        QFETCH(int, sent);
+        QFETCH(int, kept);
+        Rig rig;
+        QSignalSpy overflowed(&rig.queue, &DeliveryQueue::overflowed);
+        rig.ownFocus = true;
+        for (int i = 0; i < sent; ++i) {
+            QByteArray code = QByteArray::number(i);
+            rig.queue.enqueue(block(code + QByteArray(size - code.size(), '.')));
+        }
+        QCOMPARE(rig.queue.waiting(), kept);
+        QCOMPARE(overflowed.count(), 0);
+        rig.ownFocus = false;
+        rig.focusChanged();
+        rig.fetchAll(kept);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QString::number(kept - 1) + '.'));
+        QCOMPARE(overflowed.count(), 1);
+        QCOMPARE(overflowed.first().at(0).toInt(), sent - kept);
+    }
+
+    // What goes on the clipboard tells clipboard managers not to keep it; restore=1 puts the
+    // user's own content back once the paste is fetched.
+    void clipboardHintAndRestore()
+    {
+        std::unique_ptr<QMimeData> data(codeMimeData(QStringLiteral("4006381333931")));
+        QCOMPARE(data->text(), QStringLiteral("4006381333931"));
+        QCOMPARE(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+        QCOMPARE(data->data(QStringLiteral("application/x-copyq-hidden")), QByteArray("1"));
+
+        Rig rig;
+        rig.queue.setOptions({DeliveryMethod::Paste, defaultTypeIn(), true});
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("the user's"));
+        rig.queue.enqueue(block("CODE"));
+        QCOMPARE(clipboard->text(), QStringLiteral("CODE"));
+        QCOMPARE(clipboard->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
+                 QByteArray("secret"));
+        rig.fetchAll(1);
+        QCOMPARE(clipboard->text(), QStringLiteral("the user's"));
+        QVERIFY(rig.keys->events == chord() + tap(vk::Enter));
     }
 };
 

@@ -1,4 +1,5 @@
 // The settings file: what a start reads, what an exit writes, and every rule for odd values.
+#include "keys/delivery_queue.h"
 #include "test_support.h"
 
 #include <QLineEdit>
@@ -157,6 +158,46 @@ private slots:
                   [&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
         QCOMPARE(seen, QStringLiteral("a, b"));
         QCOMPARE(iniIn(dir).value("config/prefix").toString(), QStringLiteral("a, b"));
+    }
+
+    // The optional [delivery] group: read when there, kept as the user wrote it, never added.
+    void deliveryGroup_data()
+    {
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QStringList>("typeIn");
+        QTest::addColumn<bool>("restore");
+        const QStringList terminals = defaultTypeIn();
+        QTest::newRow("absent") << QByteArray() << int(DeliveryMethod::Paste) << terminals << false;
+        QTest::newRow("type") << QByteArray("method=type") << int(DeliveryMethod::Type) << terminals << false;
+        QTest::newRow("paste, restore")
+            << QByteArray("method=paste\nrestore=1") << int(DeliveryMethod::Paste) << terminals << true;
+        QTest::newRow("unknown method") << QByteArray("method=telepathy\nrestore=yes")
+                                        << int(DeliveryMethod::Paste) << terminals << false;
+        QTest::newRow("own list") << QByteArray("typein=myterm, Emacs") << int(DeliveryMethod::Paste)
+                                  << QStringList{"myterm", "Emacs"} << false;
+        QTest::newRow("empty list") << QByteArray("typein=") << int(DeliveryMethod::Paste) << QStringList()
+                                    << false;
+    }
+    void deliveryGroup()
+    {
+        QFETCH(QByteArray, group);
+        QFETCH(int, method);
+        QFETCH(QStringList, typeIn);
+        QFETCH(bool, restore);
+        TempCwd dir;
+        const QByteArray ini =
+            group.isNull() ? QByteArray("[other]\nlanguage=0\n") : "[delivery]\n" + group + "\n";
+        const QByteArray written = runDialog(dir, ini, [&](Dialog& d) {
+            const DeliveryOptions& o = d.findChild<DeliveryQueue*>()->options();
+            QCOMPARE(int(o.method), method);
+            QCOMPARE(o.typeIn, typeIn);
+            QCOMPARE(o.restore, restore);
+        });
+        QSettings file = iniIn(dir);
+        QCOMPARE(file.allKeys().size(), 9 + (group.isNull() ? 0 : group.count('\n') + 1));
+        if (!group.isNull())
+            QVERIFY2(written.contains("[delivery]"), written.constData());
     }
 };
 

@@ -38,8 +38,8 @@ public:
 private:
     X11Focus m_focus;
     bool m_armed = false;
-    int m_reads = 0;               // of the text, in this paste
-    unsigned long m_client = 0;    // the reader's resource base
+    int m_reads = 0;            // of the text, in this paste
+    unsigned long m_client = 0; // the reader's resource base
     QHash<unsigned long, int> m_readsPerPaste;
     QTimer m_quiet;
     unsigned m_clipboard = 0; // atoms of the X server, looked up once

@@ -43,7 +43,8 @@ QStringList X11Focus::windowClass(unsigned long window) const
     for (int depth = 0; window != None && depth < 32; ++depth) {
         XClassHint hint{};
         if (XGetClassHint(d, window, &hint)) {
-            const QStringList names{QString::fromLocal8Bit(hint.res_name), QString::fromLocal8Bit(hint.res_class)};
+            const QStringList names{QString::fromLocal8Bit(hint.res_name),
+                                    QString::fromLocal8Bit(hint.res_class)};
             XFree(hint.res_name);
             XFree(hint.res_class);
             return names;

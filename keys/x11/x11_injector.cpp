@@ -198,11 +198,11 @@ int X11Injector::typeText(const QString& text)
     for (int i = 0; i < characters.size(); ++i) {
         const char32_t c = characters[i];
         const bool crlf = c == '\n' && i > 0 && characters[i - 1] == '\r';
-        const KeySym sym = crlf                    ? NoSymbol
+        const KeySym sym = crlf                     ? NoSymbol
                            : c == '\r' || c == '\n' ? XK_Return
-                           : c == '\t'             ? XK_Tab
-                           : c < 0x20 || c == 0x7f ? NoSymbol
-                                                   : xkb_utf32_to_keysym(c);
+                           : c == '\t'              ? XK_Tab
+                           : c < 0x20 || c == 0x7f  ? NoSymbol
+                                                    : xkb_utf32_to_keysym(c);
         X11Keymap::Key key;
         if (sym != NoSymbol) {
             key = c < 0x20 ? m_keymap->keyForSym(sym) : m_keymap->keyForCharacter(c);
