@@ -3,7 +3,8 @@
 // where the backend can, type text as key events.
 #pragma once
 
-#include <QString>
+#include <cstddef>
+#include <string>
 
 namespace vk
 {
@@ -29,12 +30,12 @@ public:
 
     // Whether typeText works here.
     virtual bool canType() const { return false; }
-    // Types the start of `text` and returns how many UTF-16 units of it were typed. Less than all
+    // Types the start of `text` and returns how many of its characters were typed. Less than all
     // means the rest must wait typeableInMs() before it can be typed without risk of a wrong
     // character. Characters that cannot be typed at all are passed over and counted as typed.
-    virtual int typeText(const QString& text)
+    virtual size_t typeText(const std::u32string& text)
     {
-        Q_UNUSED(text);
+        (void)text;
         return 0;
     }
     virtual int typeableInMs() const { return 0; }

@@ -3,6 +3,7 @@
 
 #include "key_injector.h"
 
+#include <QString>
 #include <algorithm>
 #include <vector>
 
@@ -20,10 +21,10 @@ public:
     void release(int virtualKey) override { events.push_back({virtualKey, false}); }
 
     bool canType() const override { return typing; }
-    int typeText(const QString& text) override
+    size_t typeText(const std::u32string& text) override
     {
-        const int n = std::min(int(text.size()), chunk > 0 ? chunk : int(text.size()));
-        typed += text.left(n);
+        const size_t n = chunk > 0 ? std::min(text.size(), size_t(chunk)) : text.size();
+        typed += QString::fromStdU32String(text.substr(0, n));
         events.push_back({kTyped, true});
         return n;
     }

@@ -10,7 +10,7 @@ TypeBackend::TypeBackend(QObject* parent) : DeliveryBackend(parent)
 
 void TypeBackend::deliver(const QString& text, int end1, int end2)
 {
-    m_rest = text;
+    m_rest = text.toStdU32String();
     m_end1 = end1;
     m_end2 = end2;
     // From the event loop, so a run of codes does not nest one delivery inside the last.
@@ -25,9 +25,9 @@ void TypeBackend::cancel()
 
 void TypeBackend::typeSome()
 {
-    if (!m_rest.isEmpty()) {
-        m_rest.remove(0, m_keys->typeText(m_rest));
-        if (!m_rest.isEmpty()) {
+    if (!m_rest.empty()) {
+        m_rest.erase(0, m_keys->typeText(m_rest));
+        if (!m_rest.empty()) {
             m_later.start(qMax(1, m_keys->typeableInMs()));
             return;
         }

@@ -5,6 +5,7 @@
 #include "delivery_backend.h"
 
 #include <QTimer>
+#include <string>
 
 class TypeBackend : public DeliveryBackend
 {
@@ -19,7 +20,7 @@ private:
     void typeSome();
 
     QTimer m_later;
-    QString m_rest;
+    std::u32string m_rest;
     int m_end1 = 0;
     int m_end2 = 0;
 };

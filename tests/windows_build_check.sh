@@ -10,8 +10,8 @@ done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -c "$src/keys/windows_injector.cpp" \
-  -I"$src/keys" -o "$out/windows_injector.o"
+x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -c "$src/keys/windows/windows_injector.cpp" \
+  -I"$src" -o "$out/windows_injector.o"
 x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -c "$src/keys/key_strokes.cpp" \
   -I"$src/keys" -o "$out/key_strokes.o"
 echo "ok: the Windows key injector compiles"

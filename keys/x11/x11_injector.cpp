@@ -186,16 +186,15 @@ void X11Injector::tap(unsigned code, bool shift)
         fake(d, shiftCode, false);
 }
 
-int X11Injector::typeText(const QString& text)
+size_t X11Injector::typeText(const std::u32string& characters)
 {
     m_keymap->update();
     m_waitMs = 0;
-    const QVector<uint> characters = text.toUcs4();
     // The keys, found or bound before the first is sent: a target reads a new binding before the
     // key that uses it only if it is given a moment for it.
     std::vector<X11Keymap::Key> keys;
     bool fresh = false;
-    for (int i = 0; i < characters.size(); ++i) {
+    for (size_t i = 0; i < characters.size(); ++i) {
         const char32_t c = characters[i];
         const bool crlf = c == '\n' && i > 0 && characters[i - 1] == '\r';
         const KeySym sym = crlf                     ? NoSymbol
@@ -222,13 +221,10 @@ int X11Injector::typeText(const QString& text)
         return 0;
     }
     PlainKeyboard plain(m_display.get());
-    int typed = 0; // in UTF-16 units
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i].code)
-            tap(keys[i].code, keys[i].shift);
-        typed += characters[int(i)] > 0xffff ? 2 : 1;
-    }
-    return typed;
+    for (const X11Keymap::Key& key : keys)
+        if (key.code)
+            tap(key.code, key.shift);
+    return keys.size();
 }
 
 int X11Injector::typeableInMs() const

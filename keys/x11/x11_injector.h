@@ -21,7 +21,7 @@ public:
     void release(int virtualKey) override;
 
     bool canType() const override;
-    int typeText(const QString& text) override;
+    size_t typeText(const std::u32string& text) override;
     int typeableInMs() const override;
     bool canRetryPaste() const override { return m_vBorrowed; }
     void sendPasteRetry() override;
