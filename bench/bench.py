@@ -97,12 +97,12 @@ def idle_share(p):
     return 100.0 * (group_cpu_seconds(p.pid) - c0) / (time.monotonic() - t0)
 
 
-def fyro_with(waittimes, name):
+def fyro_with(waittimes, name, extra=""):
     d = os.path.join(work, name)
     os.makedirs(d, exist_ok=True)
     with open(os.path.join(d, "fyro.ini"), "w") as f:
         f.write("[comm]\nport=ttyS0\nbaud=115200\n[config]\nencoding=UTF8\nprefix=\nsuffix=\n"
-                "endkey1=Enter\nendkey2=-NULL-\n[other]\nlanguage=0\nwaittimes=%d\n" % waittimes)
+                "endkey1=Enter\nendkey2=-NULL-\n[other]\nlanguage=0\nwaittimes=%d\n%s" % (waittimes, extra))
     p = start([FYRO], cwd=d)
     w = window("^Fyro v1.0$")
     activate(w)
@@ -125,12 +125,12 @@ class Target:
     """The target program, stamping each line that appears in its text area into a pipe the
     benchmark blocks on, so that waiting costs the machine nothing."""
 
-    def __init__(self, name):
+    def __init__(self, name, command=(TARGET, "stamps"), title="^fyro-target$"):
         path = tempfile.mktemp(dir=work, prefix=name + "-")
         os.mkfifo(path)
         self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
-        self.proc = start([TARGET, "stamps", path])
-        self.win = window("^fyro-target$")  # the pipe is open for writing by now
+        self.proc = start([*command, path])
+        self.win = window(title)  # the pipe is open for writing by now
         activate(self.win)
         self.seen = []
         self.rest = b""
@@ -162,26 +162,28 @@ class Target:
         os.close(self.fd)
 
 
-def latency(line, silence_us, terminator, n=50):
+def latency(line, silence_us, terminator, n=50, target=None, code_of=lambda i: "4006381%06d" % i):
     """Milliseconds from the last byte on the line to the text in the target, less the silence."""
-    t = Target("latency")
+    t = target or Target("latency")
     late = []
     for i in range(n):
-        code = "4006381%06d" % i
+        code = code_of(i)
         os.write(line, code.encode() + terminator)
         sent = now_us()
         got = t.wait_for(code)
         if got is not None:
             late.append((got - sent - silence_us) / 1000.0)
         time.sleep(0.15)
-    t.close()
+    if not target:
+        t.close()
     late.sort()
     return statistics.median(late), late[min(len(late) - 1, int(0.99 * len(late)))], len(late)
 
 
-def throughput(line, terminator, n=300):
+def throughput(line, terminator, n=300, target=None):
     """Codes per second into the target, each sent once the one before has arrived."""
-    t = Target("throughput")
+    t = target or Target("throughput")
+    t.seen = []
     codes = ["T%05d" % i for i in range(n)]
     t0 = now_us()
     for code in codes:
@@ -190,8 +192,11 @@ def throughput(line, terminator, n=300):
             break
     elapsed = (now_us() - t0) / 1e6
     t.lines(0.3)
-    t.close()
-    got = [text for _, text in t.seen]
+    if not target:
+        t.close()
+    # Every code once, in order: the last stamp of each line is the whole line.
+    got = [text for _, text in t.seen if text in codes]
+    got = [c for i, c in enumerate(got) if i == 0 or got[i - 1] != c]
     return n / elapsed, got == codes, len(got)
 
 

@@ -19,4 +19,6 @@ if ! have_ttyS0 || [ -z "$ns" ]; then
   exit 0
 fi
 $ns "$here/../tests/gui/with-x.sh" python3 "$here/bench.py" "$build" "$here/results"
+echo
+$ns "$here/../tests/gui/with-x.sh" python3 "$here/delivery.py" "$build" "$here/results"
 echo "Plot: $here/results/bench.png"

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 #include <xkbcommon/xkbcommon.h>
 
@@ -37,11 +39,13 @@ KeySym keysymFor(int virtualKey)
     }
 }
 
-void fake(Display* d, unsigned code, bool down)
+// Flushed at once unless asked not to: a key sent alone must not wait in the buffer while
+// another connection (the toolkit's) acts; typed text goes out in one write at its end.
+void fake(Display* d, unsigned code, bool down, bool flush = true)
 {
     XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
-    // Flushed one by one so the events reach the server in the order they were made.
-    XFlush(d);
+    if (flush)
+        XFlush(d);
 }
 
 // While text is typed, Caps Lock is off and no modifier the user holds is down, so neither
@@ -113,7 +117,9 @@ X11Injector::~X11Injector()
 
 unsigned X11Injector::keycodeFor(int virtualKey)
 {
-    m_keymap->update();
+    // Once a chord: its later keys are read from the same map as its first.
+    if (std::all_of(std::begin(m_pressed), std::end(m_pressed), [](unsigned c) { return c == 0; }))
+        m_keymap->update();
     const KeySym sym = keysymFor(virtualKey);
     X11Keymap::Key key = m_keymap->keyForSym(sym);
     if (virtualKey == vk::V)
@@ -179,11 +185,11 @@ void X11Injector::tap(unsigned code, bool shift)
     Display* d = m_display.get();
     const unsigned shiftCode = shift ? m_keymap->keyForSym(XK_Shift_L).code : 0;
     if (shiftCode)
-        fake(d, shiftCode, true);
-    fake(d, code, true);
-    fake(d, code, false);
+        fake(d, shiftCode, true, false);
+    fake(d, code, true, false);
+    fake(d, code, false, false);
     if (shiftCode)
-        fake(d, shiftCode, false);
+        fake(d, shiftCode, false, false);
 }
 
 size_t X11Injector::typeText(const std::u32string& characters)

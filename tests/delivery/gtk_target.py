@@ -1,11 +1,15 @@
-"""A GTK 3 target for the delivery tests: one entry whose Enter submits it.
+"""A GTK 3 target for the delivery tests and benchmarks.
 
-    gtk_target.py FILE
+    gtk_target.py submit FILE   one entry whose Enter submits it: appends its text to FILE as a
+                                line, then empties it, as a form at a counter would
+    gtk_target.py stamps FILE   one text view; for every change, writes "MICROSECONDS LINE" for
+                                its last line to FILE (a pipe), on the monotonic clock
 
-Appends the entry's text to FILE as a line at every Enter, then empties the entry, as a form at
-a counter would. Run with the system's Python, which has the GTK bindings.
+Run with the system's Python, which has the GTK bindings.
 """
+import os
 import sys
+import time
 
 import gi
 
@@ -14,18 +18,34 @@ from gi.repository import Gtk  # noqa: E402
 
 
 def main():
-    out = sys.argv[1]
+    mode, out = sys.argv[1], sys.argv[2]
     window = Gtk.Window(title="fyro-gtk-target")
-    entry = Gtk.Entry()
+    if mode == "stamps":
+        fd = os.open(out, os.O_WRONLY)
+        view = Gtk.TextView()
+        buf = view.get_buffer()
 
-    def submit(e):
-        with open(out, "a", encoding="utf-8") as f:
-            f.write(e.get_text() + "\n")
-        e.set_text("")
+        def changed(b):
+            end = b.get_end_iter()
+            start = end.copy()
+            start.set_line_offset(0)
+            last = b.get_text(start, end, False)
+            if last:
+                os.write(fd, b"%d %s\n" % (time.monotonic_ns() // 1000, last.encode("utf-8")))
 
-    entry.connect("activate", submit)
-    window.add(entry)
-    window.set_default_size(400, 80)
+        buf.connect("changed", changed)
+        window.add(view)
+    else:
+        entry = Gtk.Entry()
+
+        def submit(e):
+            with open(out, "a", encoding="utf-8") as f:
+                f.write(e.get_text() + "\n")
+            e.set_text("")
+
+        entry.connect("activate", submit)
+        window.add(entry)
+    window.set_default_size(400, 120)
     window.connect("destroy", Gtk.main_quit)
     window.show_all()
     Gtk.main()

@@ -182,7 +182,8 @@ class Target:
         if self.kind == "qt":
             cmd, title = [QT_TARGET, "submit", self.out], "^fyro-target$"
         elif self.kind == "gtk":
-            cmd, title = ["/usr/bin/python3", os.path.join(HERE, "gtk_target.py"), self.out], "^fyro-gtk-target$"
+            cmd = ["/usr/bin/python3", os.path.join(HERE, "gtk_target.py"), "submit", self.out]
+            title = "^fyro-gtk-target$"
         elif self.kind == "xterm":
             cmd = ["xterm", "-u8", "-T", "fyro-xterm-target", "-e", "sh", "-c", 'stty -echo; exec cat >> "$0"', self.out]
             title = "^fyro-xterm-target$"

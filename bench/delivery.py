@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Pasting against typing, into a Qt and a GTK 3 target, in one run.
+
+    delivery.py BUILD-DIR RESULTS-DIR
+
+Runs where bench.py runs (bench/run.sh arranges a display and a mount namespace). For codes of
+13, 40 and 200 characters: milliseconds from the last byte on the line to the whole text in the
+target, less the silence, median and p99; codes per second into each target with none lost; and
+the floor of one clipboard transfer into the same target (the text already on the clipboard,
+Ctrl+V sent at once, by a helper of its own), which pasting is set against.
+"""
+import os
+import statistics
+import subprocess
+import sys
+
+import bench as b
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GTK = ("/usr/bin/python3", os.path.join(HERE, "..", "tests", "delivery", "gtk_target.py"), "stamps")
+TARGETS = {"Qt": ((b.TARGET, "stamps"), "^fyro-target$"), "GTK 3": (GTK, "^fyro-gtk-target$")}
+LENGTHS = (13, 40, 200)
+N = int(os.environ.get("FYRO_BENCH_CODES", "30"))
+SILENCE_US = 20000
+
+
+def code_of(length):
+    alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ0123456789"
+    return lambda i: ("%04d" % i + "".join(alphabet[(i * 7 + k) % len(alphabet)] for k in range(length)))[:length]
+
+
+def percentiles(values):
+    values = sorted(values)
+    return statistics.median(values), values[min(len(values) - 1, int(0.99 * len(values)))]
+
+
+def floor(target, length):
+    """Ctrl+V to the text in the target, with the text already on the clipboard."""
+    helper = subprocess.Popen([os.path.join(b.BUILD, "bench", "bench_paste_floor")], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    b.started.append(helper)
+    late = []
+    make = code_of(length)
+    for i in range(N):
+        code = make(i)
+        helper.stdin.write(code + "\n")
+        helper.stdin.flush()
+        sent = int(helper.stdout.readline())
+        got = target.wait_for(code)
+        if got is not None:
+            late.append((got - sent) / 1000.0)
+        # A new line for the next code, as the end key does for Fyro.
+        subprocess.run(["xdotool", "key", "Return"])
+        b.time.sleep(0.1)
+    helper.stdin.close()
+    helper.wait()
+    return percentiles(late)
+
+
+def main():
+    master, slave = b.pty.openpty()
+    b.tty.setraw(slave)
+    subprocess.run(["mount", "--bind", os.ttyname(slave), "/dev/ttyS0"], check=True)
+    rows = []  # target, what, length, median, p99
+    rates = []  # target, method, codes/s, in order
+    for name, (command, title) in TARGETS.items():
+        for length in LENGTHS:
+            t = b.Target("floor", command, title)
+            rows.append((name, "floor: one clipboard transfer", length, *floor(t, length)))
+            t.close()
+        for method in ("paste", "type"):
+            p = b.fyro_with(SILENCE_US, "delivery-" + method, "[delivery]\nmethod=%s\n" % method)
+            t = b.Target("delivery", command, title)
+            # The first paste into an application is slower to end (it learns how the
+            # application reads); keep it out of the figures.
+            os.write(master, b"WARMUP")
+            t.wait_for("WARMUP")
+            b.time.sleep(0.5)
+            for length in LENGTHS:
+                med, p99, _ = b.latency(master, SILENCE_US, b"", N, t, code_of(length))
+                rows.append((name, method, length, med, p99))
+            b.stop(p)
+            t.close()
+            p = b.fyro_with(1000, "rate-" + method, "[delivery]\nmethod=%s\n" % method)
+            t = b.Target("rate", command, title)
+            rate, exact, got = b.throughput(master, b"", 100, t)
+            rates.append((name, method, rate, exact, got))
+            b.stop(p)
+            t.close()
+
+    def value(target, what, length):
+        return next(r[3] for r in rows if r[:3] == (target, what, length))
+
+    md = ["Delivery, %s, %s, %d cores; %d codes each, silence %d ms subtracted:" %
+          (b.time.strftime("%Y-%m-%d"), os.uname().release, os.cpu_count(), N, SILENCE_US // 1000), "",
+          "| target | way | characters | median (ms) | p99 (ms) |", "|---|---|---|---|---|"]
+    md += ["| %s | %s | %d | %.2f | %.2f |" % r for r in rows]
+    md += ["", "| target | way | codes/s, none lost | arrived in order |", "|---|---|---|---|"]
+    md += ["| %s | %s | %.0f | %d of 100%s |" % (n, m, r, g, "" if e else ", NOT in order") for n, m, r, e, g in rates]
+    md += ["", "| goal | target | value | met |", "|---|---|---|---|"]
+    for name in TARGETS:
+        typing = value(name, "type", 13) / value(name, "paste", 13)
+        paste = value(name, "paste", 13) / value(name, "floor: one clipboard transfer", 13)
+        md.append("| typing 13 characters <= 0.7x paste | %s | %.2fx | %s |" % (name, typing, "yes" if typing <= 0.7
+                                                                               else "no"))
+        md.append("| paste <= 1.5x the floor | %s | %.2fx | %s |" % (name, paste, "yes" if paste <= 1.5 else "no"))
+    os.makedirs(b.RESULTS, exist_ok=True)
+    with open(os.path.join(b.RESULTS, "delivery.md"), "w") as f:
+        f.write("\n".join(md) + "\n")
+    print("\n".join(md))
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    finally:
+        b.cleanup()
