@@ -6,8 +6,10 @@
 #include "keys/recording_injector.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -391,6 +393,42 @@ private slots:
         rig.fetchAll(1);
         QCOMPARE(clipboard->text(), QStringLiteral("the user's"));
         QVERIFY(rig.keys->events == chord() + tap(vk::Enter));
+    }
+
+    // Codes waiting for the focus are told of beside the dialog, in the user's language, and the
+    // dialog's own texts stay as they are.
+    void waitingNoteInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("English") << QByteArray()
+                                 << "2 code(s) waiting: click into the application that should receive them.";
+        QTest::newRow("Chinese") << QByteArray("[other]\nlanguage=1\n")
+                                 << QStringLiteral(
+                                        "2 \u4e2a\u6761\u7801\u5728\u7b49\u5f85\uff1a\u8bf7\u70b9\u51fb"
+                                        "\u8981\u63a5\u6536\u5b83\u4eec\u7684\u5e94\u7528\u7a0b\u5e8f\u3002");
+    }
+    void waitingNoteInTheUsersLanguage()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, note);
+        DialogFixture fixture;
+        Dialog* d = fixture.start({}, ini);
+        auto* queue = d->findChild<DeliveryQueue*>();
+        queue->setInjector(std::make_unique<RecordingInjector>());
+        queue->setOwnFocus([] { return true; });
+        d->show();
+        const QString title = d->windowTitle();
+        for (const char* c : {"1", "2"})
+            QVERIFY(QMetaObject::invokeMethod(d, "slo_receiveCode", Q_ARG(char*, block(c)), Q_ARG(int, 1)));
+        QLabel* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("m_notice") && w->isVisible())
+                shown = qobject_cast<QLabel*>(w);
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), note);
+        QCOMPARE(d->windowTitle(), title);
+        QCOMPARE(queue->waiting(), 2);
     }
 };
 

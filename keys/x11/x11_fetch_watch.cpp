@@ -71,7 +71,9 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
         ++m_reads;
     if (m_reads > 0) {
         const int known = m_readsPerPaste.value(m_client, 0);
-        m_quiet.start(known > 0 && m_reads >= known ? kQuietMs : kLearningQuietMs);
+        m_quiet.start(known == 0 || m_reads < known ? kLearningQuietMs
+                      : known > 1                   ? kQuietMs
+                                                    : kShortQuietMs);
     }
     return false; // Qt answers the request
 }

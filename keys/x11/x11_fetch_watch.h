@@ -1,6 +1,6 @@
 // Sees, on X11, the requests for our clipboard's content. A paste is over once the application
 // holding the keyboard focus has fetched one of our text formats as often as it does for a paste
-// and then asked nothing more for a short while. Some read the text twice for one paste
+// and then asked nothing more for a while. Some read the text twice for one paste
 // (Chromium: once for the page's paste event, once to insert it), with a pause between that
 // grows on a busy machine; so the first paste into an application is given a long quiet, which
 // tells how many reads it makes, and later ones wait for that many. Clipboard managers, which ask
@@ -23,9 +23,12 @@ public:
     ~X11FetchWatch() override;
 
     // How long the focused application must leave the clipboard alone after its last read of the
-    // text; after the reads it is known to make, and while they are still being learnt.
-    static constexpr int kQuietMs = 50;
+    // text: while how it reads is still being learnt; for one that reads more than once (it
+    // inserts the text later, on its own time); and for one that reads once and inserts the
+    // text as it gets it.
     static constexpr int kLearningQuietMs = 300;
+    static constexpr int kQuietMs = 50;
+    static constexpr int kShortQuietMs = 5;
 
     bool canObserve() const override { return true; }
     void arm() override;

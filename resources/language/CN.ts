@@ -67,5 +67,25 @@
         <source>Warning</source>
         <translation>警告</translation>
     </message>
+    <message>
+        <source>Keys cannot be sent on this desktop: each code is only put on the clipboard, ready to paste by hand.</source>
+        <translation>此桌面无法发送按键：每个条码只放到剪贴板上，可手动粘贴。</translation>
+    </message>
+    <message>
+        <source>The application did not take a code in time, so that code was left out. Later codes go on as usual.</source>
+        <translation>应用程序未及时接收一个条码，该条码已被放弃。后续条码照常发送。</translation>
+    </message>
+    <message>
+        <source>%1 code(s) came faster than they could be typed and were dropped.</source>
+        <translation>%1 个条码到达过快，来不及输入，已被丢弃。</translation>
+    </message>
+    <message>
+        <source>%1 code(s) waiting: click into the application that should receive them.</source>
+        <translation>%1 个条码在等待：请点击要接收它们的应用程序。</translation>
+    </message>
+    <message>
+        <source>Close dropped %1 code(s) that were still waiting.</source>
+        <translation>关闭时丢弃了 %1 个仍在等待的条码。</translation>
+    </message>
 </context>
 </TS>

@@ -442,6 +442,30 @@ def own_dialog_focused(line, targets):
         failures.append("own dialog form")
 
 
+def caps_lock_and_held_shift(line, targets):
+    """Typing gives the same text with Caps Lock on and Shift held, and leaves both as they were."""
+    target = targets["qt"]
+    target.reset()
+    fyro = Fyro(line, {"method": "type"}, 20000)
+    try:
+        fyro.open_port()
+        activate(target.window)
+        run("xdotool", "key", "Caps_Lock")
+        run("xdotool", "keydown", "Shift_L")
+        codes = codes_for("utf8", 5, "K") + ["MiXeD-case-42"]
+        send(line, codes, 100)
+        wait_for(lambda: len(target.received()) >= len(codes), 10)
+        run("xdotool", "keyup", "Shift_L")
+        time.sleep(0.3)
+        check("Caps Lock on and Shift held while typing", target.received(), codes)
+        if "Caps Lock:   on" not in run("xset", "q", check=False).stdout:
+            log("FAIL: Caps Lock was not put back on")
+            failures.append("caps lock restored")
+    finally:
+        run("xdotool", "key", "Caps_Lock")
+        fyro.stop()
+
+
 def close_with_codes_waiting(line, targets):
     """Close drops what is still waiting; nothing is typed after it."""
     target = targets["qt"]
@@ -481,15 +505,12 @@ def flood(line, targets):
         wait_for(lambda: len(target.received()) >= 256, 60)
         time.sleep(0.5)
         got = target.received()
-        # The framing is by silence: a pty can hand two quick writes over together, so compare
-        # the bytes, which must be the start of what was sent, and count the drops.
-        want = "".join(PREFIX + c + SUFFIX for c in codes)
-        joined = "".join(got)
-        if len(got) != 256 or not want.startswith(joined.replace(SUFFIX + PREFIX, SUFFIX + PREFIX)):
-            inner = "".join(g[1:-1] for g in got)
-            if len(got) != 256 or not "".join(codes).startswith(inner):
-                log("FAIL: flood: %d lines arrived, not the first 256 in order" % len(got))
-                failures.append("flood")
+        # 256 codes kept, the first ones, in order (a pseudo-terminal may hand two quick writes
+        # over together; such a pair is one code to the queue).
+        kept = next((n for n in range(len(got), len(codes) + 1) if joins(got, codes[:n]) is not None), None)
+        if len(got) != 256 or kept is None:
+            log("FAIL: flood: %d lines arrived, not the first 256 codes in order" % len(got))
+            failures.append("flood")
         note = wait_for(lambda: fyro.note("dropped"), 5)
         shot("flood")
         if not note:
@@ -578,7 +599,7 @@ def main():
                 shot("fail " + row[0])
         managers.use(None)
         run("setxkbmap", "us")
-        for scenario in (own_dialog_focused, close_with_codes_waiting, flood):
+        for scenario in (own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue
             try:
