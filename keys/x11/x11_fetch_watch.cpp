@@ -32,6 +32,9 @@ X11FetchWatch::~X11FetchWatch()
 
 void X11FetchWatch::arm()
 {
+    // The paste chord goes to the window focused now; asking for each request would cost a
+    // round trip while the target waits for its answer.
+    m_focusWindow = m_focus.focusWindow();
     m_armed = true;
     m_reads = 0;
     m_quiet.stop();
@@ -62,9 +65,8 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
     auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
     if (!m_armed || request->selection != m_clipboard)
         return false;
-    const unsigned long focus = m_focus.focusWindow();
     // Where the focus cannot be told (it follows the pointer), any request counts.
-    if (focus != None && !m_focus.sameClient(focus, request->requestor))
+    if (m_focusWindow != None && !m_focus.sameClient(m_focusWindow, request->requestor))
         return false;
     m_client = m_focus.clientOf(request->requestor);
     if (std::find(m_textFormats.begin(), m_textFormats.end(), request->target) != m_textFormats.end())

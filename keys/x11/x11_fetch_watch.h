@@ -41,6 +41,7 @@ public:
 private:
     X11Focus m_focus;
     bool m_armed = false;
+    unsigned long m_focusWindow = 0;
     int m_reads = 0;            // of the text, in this paste
     unsigned long m_client = 0; // the reader's resource base
     QHash<unsigned long, int> m_readsPerPaste;

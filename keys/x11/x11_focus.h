@@ -27,8 +27,19 @@ class X11FocusProbe : public FocusProbe
 {
 public:
     explicit X11FocusProbe(X11Display display) : m_focus(std::move(display)) {}
-    QStringList focusedWindowClass() const override { return m_focus.windowClass(m_focus.focusWindow()); }
+    // A window keeps its class, so only a change of focus costs more than one round trip.
+    QStringList focusedWindowClass() const override
+    {
+        const unsigned long window = m_focus.focusWindow();
+        if (window != m_window) {
+            m_window = window;
+            m_class = m_focus.windowClass(window);
+        }
+        return m_class;
+    }
 
 private:
     X11Focus m_focus;
+    mutable unsigned long m_window = 0;
+    mutable QStringList m_class;
 };

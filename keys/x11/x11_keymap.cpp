@@ -123,6 +123,9 @@ unsigned X11Keymap::spareFor(unsigned long keysym)
         }
         if (now - s.lastUse < kRebindGuardMs && s.keysym)
             continue;
+        // Taken meanwhile by another program (a second Fyro, a tool like ours): not ours to bind.
+        if (!s.keysym && m_xkb && XkbKeyNumGroups(m_xkb, int(s.code)) != 0)
+            continue;
         if (!pick || (pick->keysym && (!s.keysym || s.lastUse < pick->lastUse)))
             pick = &s;
     }
