@@ -11,9 +11,12 @@ X11FetchWatch::X11FetchWatch(X11Display display, QObject* parent) : FetchWatch(p
 {
     m_quiet.setSingleShot(true);
     connect(&m_quiet, &QTimer::timeout, this, [this] {
-        int& known = m_readsPerPaste[m_client];
-        known = qMax(known, m_reads);
+        Reader& reader = m_readers[m_client];
+        reader.reads = qMax(reader.reads, m_reads);
+        if (!reader.quietMs)
+            reader.quietMs = reader.reads > 1 ? kQuietMs : kShortQuietMs;
         disarm();
+        m_sinceDone.start();
         emit fetched();
     });
     Display* d = display.get();
@@ -63,19 +66,28 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
     if ((event->response_type & ~0x80) != XCB_SELECTION_REQUEST)
         return false;
     auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
-    if (!m_armed || request->selection != m_clipboard)
+    if (request->selection != m_clipboard)
         return false;
+    const bool text =
+        std::find(m_textFormats.begin(), m_textFormats.end(), request->target) != m_textFormats.end();
+    if (!m_armed) {
+        // A read of the last paste after it was taken as over: that application needs longer.
+        if (text && m_sinceDone.isValid() && m_sinceDone.elapsed() < kLongestQuietMs &&
+            m_focus.clientOf(request->requestor) == m_client) {
+            Reader& reader = m_readers[m_client];
+            reader.quietMs = qMin(kLongestQuietMs, qMax(kQuietMs, 2 * reader.quietMs));
+        }
+        return false;
+    }
     // Where the focus cannot be told (it follows the pointer), any request counts.
     if (m_focusWindow != None && !m_focus.sameClient(m_focusWindow, request->requestor))
         return false;
     m_client = m_focus.clientOf(request->requestor);
-    if (std::find(m_textFormats.begin(), m_textFormats.end(), request->target) != m_textFormats.end())
+    if (text)
         ++m_reads;
     if (m_reads > 0) {
-        const int known = m_readsPerPaste.value(m_client, 0);
-        m_quiet.start(known == 0 || m_reads < known ? kLearningQuietMs
-                      : known > 1                   ? kQuietMs
-                                                    : kShortQuietMs);
+        const Reader reader = m_readers.value(m_client);
+        m_quiet.start(reader.reads == 0 || m_reads < reader.reads ? kLearningQuietMs : reader.quietMs);
     }
     return false; // Qt answers the request
 }

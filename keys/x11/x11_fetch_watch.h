@@ -11,6 +11,7 @@
 #include "x11_focus.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTimer>
 #include <vector>
@@ -25,10 +26,12 @@ public:
     // How long the focused application must leave the clipboard alone after its last read of the
     // text: while how it reads is still being learnt; for one that reads more than once (it
     // inserts the text later, on its own time); and for one that reads once and inserts the
-    // text as it gets it.
+    // text as it gets it. A read that comes after the paste was taken as over doubles the time
+    // for that application, up to the longest.
     static constexpr int kLearningQuietMs = 300;
-    static constexpr int kQuietMs = 50;
+    static constexpr int kQuietMs = 100;
     static constexpr int kShortQuietMs = 5;
+    static constexpr int kLongestQuietMs = 1000;
 
     bool canObserve() const override { return true; }
     void arm() override;
@@ -44,7 +47,12 @@ private:
     unsigned long m_focusWindow = 0;
     int m_reads = 0;            // of the text, in this paste
     unsigned long m_client = 0; // the reader's resource base
-    QHash<unsigned long, int> m_readsPerPaste;
+    struct Reader {
+        int reads = 0;   // of the text, for one paste; 0 while not known
+        int quietMs = 0; // after the last of them
+    };
+    QHash<unsigned long, Reader> m_readers;
+    QElapsedTimer m_sinceDone;
     QTimer m_quiet;
     unsigned m_clipboard = 0; // atoms of the X server, looked up once
     std::vector<unsigned> m_textFormats;

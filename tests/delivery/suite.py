@@ -52,7 +52,7 @@ ROWS = [
     ("chromium us 50 ascii paste", "chromium", None, "us", 50, "ascii", "paste"),
     ("chromium us 10 utf8 paste", "chromium", None, "us", 10, "utf8", "paste"),
     ("chromium clipman us 50 utf8 paste", "chromium", "clipman", "us", 50, "utf8", "paste"),
-    ("chromium copyq de 10 ascii paste", "chromium", "copyq", "de", 10, "ascii", "paste"),
+    ("chromium de 50 ascii paste", "chromium", None, "de", 50, "ascii", "paste"),
     ("chromium gr 500 utf8 paste", "chromium", None, "gr", 500, "utf8", "paste"),
     ("xterm us 50 ascii paste", "xterm", None, "us", 50, "ascii", "paste"),
     ("xterm clipman de 10 utf8 paste", "xterm", "clipman", "de", 10, "utf8", "paste"),
@@ -61,7 +61,7 @@ ROWS = [
     ("gtk us 10 utf8 type", "gtk", None, "us", 10, "utf8", "type"),
     ("gtk clipman de 50 ascii type", "gtk", "clipman", "de", 50, "ascii", "type"),
     ("chromium us 50 utf8 type", "chromium", None, "us", 50, "utf8", "type"),
-    ("chromium copyq gr 10 utf8 type", "chromium", "copyq", "gr", 10, "utf8", "type"),
+    ("chromium copyq gr 50 utf8 type", "chromium", "copyq", "gr", 50, "utf8", "type"),
     ("xterm us 500 utf8 type", "xterm", None, "us", 500, "utf8", "type"),
 ]
 CODES_FOR_GAP = {500: 4, 50: 15, 10: 30}
