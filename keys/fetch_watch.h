@@ -25,4 +25,7 @@ signals:
     // Emitted once per arm(), once the paste is over: the text has been fetched, and the toolkit
     // has answered.
     void fetched();
+    // Instead of fetched(): the application read the text fewer times than it does for a paste
+    // and then stopped, so it has most likely dropped this paste.
+    void brokenOff();
 };

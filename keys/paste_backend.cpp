@@ -41,6 +41,7 @@ PasteBackend::PasteBackend(QClipboard* clipboard, FetchWatch* watch, QObject* pa
     });
     // Queued, so the toolkit has answered the request before anything else happens.
     connect(m_watch, &FetchWatch::fetched, this, &PasteBackend::fetched, Qt::QueuedConnection);
+    connect(m_watch, &FetchWatch::brokenOff, this, &PasteBackend::brokenOff, Qt::QueuedConnection);
 }
 
 PasteBackend::~PasteBackend() = default;
@@ -55,6 +56,7 @@ void PasteBackend::deliver(const QString& text, int end1, int end2)
         m_usersClipboard.reset(users ? copyOf(*users) : nullptr);
     }
     m_clipboard->setMimeData(codeMimeData(text), QClipboard::Clipboard);
+    m_triedAgain = false;
     m_watching = m_keys->canSendKeys() && m_watch->canObserve();
     if (m_watching)
         m_watch->arm();
@@ -91,6 +93,26 @@ void PasteBackend::fetched()
     sendEndKey(*m_keys, m_end1);
     sendEndKey(*m_keys, m_end2);
     emit done(true);
+}
+
+void PasteBackend::brokenOff()
+{
+    if (!m_watching || !m_wait.isActive())
+        return;
+    // Nothing was inserted (Chromium, now and then, on a busy machine), so one more Ctrl+V
+    // cannot paste twice; after a second break the code is given up on.
+    if (m_triedAgain) {
+        m_wait.stop();
+        m_retry.stop();
+        m_watching = false;
+        putBackUsersClipboard();
+        emit done(false);
+        return;
+    }
+    m_triedAgain = true;
+    m_watch->arm();
+    sendKeyChord(*m_keys, vk::Control, vk::V);
+    m_wait.start(m_fetchTimeoutMs);
 }
 
 void PasteBackend::timedOut()

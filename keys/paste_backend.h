@@ -34,6 +34,7 @@ public:
 
 private:
     void fetched();
+    void brokenOff();
     void timedOut();
     void putBackUsersClipboard();
 
@@ -44,6 +45,7 @@ private:
     int m_end1 = 0;
     int m_end2 = 0;
     bool m_watching = false;
+    bool m_triedAgain = false;
     bool m_restore = false;
     int m_fetchTimeoutMs = kFetchTimeoutMs;
     std::unique_ptr<QMimeData> m_usersClipboard;

@@ -12,7 +12,12 @@ X11FetchWatch::X11FetchWatch(X11Display display, QObject* parent) : FetchWatch(p
     m_quiet.setSingleShot(true);
     connect(&m_quiet, &QTimer::timeout, this, [this] {
         Reader& reader = m_readers[m_client];
-        reader.reads = qMax(reader.reads, m_reads);
+        if (m_reads < reader.reads) {
+            disarm();
+            emit brokenOff();
+            return;
+        }
+        reader.reads = m_reads;
         if (!reader.quietMs)
             reader.quietMs = reader.reads > 1 ? kQuietMs : kShortQuietMs;
         disarm();
