@@ -126,6 +126,14 @@ public:
             emit fetched();
         }
     }
+    // The application read the text, then dropped the paste.
+    void breakOff()
+    {
+        if (armed) {
+            armed = false;
+            emit brokenOff();
+        }
+    }
     bool armed = false;
     bool seen = false;
 };

@@ -285,6 +285,27 @@ private slots:
         QCOMPARE(told.count(), 1);
     }
 
+    // A paste the application broke off is tried once more; broken off again, it is given up on.
+    void brokenOffPasteIsTriedOnceMore()
+    {
+        Rig rig;
+        QSignalSpy told(&rig.queue, &DeliveryQueue::gaveUp);
+        rig.queue.enqueue(block("1"));
+        rig.queue.enqueue(block("2"));
+        rig.watch->breakOff();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.watch->armed, 2000);
+        QVERIFY(rig.keys->events == chord() + chord());
+        rig.watch->fetch();
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("2"), 2000);
+        QVERIFY(rig.keys->events == chord() + chord() + tap(vk::Enter) + chord());
+        rig.watch->breakOff();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.watch->armed, 2000);
+        rig.watch->breakOff();
+        QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, 2000);
+        QTest::qWait(50);
+        QVERIFY(rig.keys->events == chord() + chord() + tap(vk::Enter) + chord() + chord());
+    }
+
     // Typing: the text in one stream with its end keys after it, in pieces where the injector must
     // wait between them; the clipboard is left alone.
     void typing()
