@@ -100,13 +100,18 @@ menu() {
 mkdir "$work/first"
 start_fyro "$work/first"
 shot first-start
+# It draws nothing with OpenGL, so no GL driver is loaded (the software one is most of a
+# Qt program's start-up and memory where there is no driver).
+if grep -q -E 'swrast_dri|libLLVM|_dri\.so' "/proc/$fpid/maps"; then
+  fail "OpenGL libraries loaded: $(grep -o -E '[^/]*(swrast_dri|libLLVM|_dri\.so)[^ ]*' "/proc/$fpid/maps" | sort -u | tr '\n' ' ')"
+fi
 wmctrl -i -c "$W"
 end_fyro
 ini=$work/first/fyro.ini
 [ "$(grep -c '=' "$ini")" = 9 ] || fail "first exit wrote $(grep -c '=' "$ini") keys, not 9"
 grep -q '^waittimes=40000$' "$ini" && grep -q '^language=0$' "$ini" && grep -q '^port=ttyS0$' "$ini" ||
   fail "first exit wrote $(tr '\n' ' ' <"$ini")"
-ok "first start lists ttyS0 and writes all nine keys on exit"
+ok "first start lists ttyS0, loads no OpenGL, and writes all nine keys on exit"
 
 # 2. Saved choices come back and are used: Open with Alt+O, a scan arrives with prefix, suffix
 #    and both end keys.
