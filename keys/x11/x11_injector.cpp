@@ -109,8 +109,7 @@ X11Injector::~X11Injector()
 {
     // A target may still be reading keys typed on a spare just now; wait that out before the
     // spares lose their characters.
-    const int wait = m_keymap->msUntilSpare();
-    if (m_keymap->lastSpareUse() > 0 && wait > 0)
+    if (const int wait = m_keymap->msUntilUnused(); wait > 0)
         QThread::msleep(unsigned(wait));
     m_keymap.reset();
 }

@@ -175,18 +175,21 @@ unsigned X11Keymap::keyNamed(const char* name) const
 
 int X11Keymap::msUntilSpare() const
 {
+    // Only a bound spare can come free: an unbound one that is not picked is another program's.
     const qint64 now = m_clock.elapsed();
     qint64 soonest = kRebindGuardMs;
     for (const Spare& s : m_spares)
-        soonest = qMin(soonest, qMax<qint64>(0, s.lastUse + kRebindGuardMs - now));
+        if (s.keysym)
+            soonest = qMin(soonest, qMax<qint64>(0, s.lastUse + kRebindGuardMs - now));
     return int(soonest);
 }
 
-qint64 X11Keymap::lastSpareUse() const
+int X11Keymap::msUntilUnused() const
 {
-    qint64 last = 0;
+    const qint64 now = m_clock.elapsed();
+    qint64 latest = 0;
     for (const Spare& s : m_spares)
         if (s.keysym)
-            last = qMax(last, s.lastUse);
-    return last;
+            latest = qMax(latest, s.lastUse + kRebindGuardMs - now);
+    return int(latest);
 }

@@ -44,10 +44,10 @@ public:
     bool boundJustNow(unsigned code) const;
     // How long a target is given to read a new binding before a key uses it.
     static constexpr int kFreshBindingMs = 50;
-    // How long until a spare can be bound again.
+    // How long until a bound spare can be bound again.
     int msUntilSpare() const;
-    // When the last key event on a spare was sent; 0 when none was.
-    qint64 lastSpareUse() const;
+    // How long until no spare has been used within the guard, so none may still be read.
+    int msUntilUnused() const;
     bool hasSpares() const { return !m_spares.empty(); }
 
 private:
