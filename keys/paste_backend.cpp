@@ -102,11 +102,7 @@ void PasteBackend::brokenOff()
     // Nothing was inserted (Chromium, now and then, on a busy machine), so one more Ctrl+V
     // cannot paste twice; after a second break the code is given up on.
     if (m_triedAgain) {
-        m_wait.stop();
-        m_retry.stop();
-        m_watching = false;
-        putBackUsersClipboard();
-        emit done(false);
+        giveUp();
         return;
     }
     m_triedAgain = true;
@@ -122,9 +118,13 @@ void PasteBackend::timedOut()
         emit done(true); // the fixed pace: nothing could be seen either way
         return;
     }
-    // No fetch came: the end keys would land without the text, so they are left out too.
-    m_watch->disarm();
-    m_watching = false;
+    giveUp();
+}
+
+void PasteBackend::giveUp()
+{
+    // No whole fetch came: the end keys would land without the text, so they are left out too.
+    cancel();
     putBackUsersClipboard();
     emit done(false);
 }

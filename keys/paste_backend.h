@@ -36,6 +36,7 @@ private:
     void fetched();
     void brokenOff();
     void timedOut();
+    void giveUp();
     void putBackUsersClipboard();
 
     QClipboard* m_clipboard;

@@ -1,6 +1,5 @@
 #include "x11_focus.h"
 
-#include <QGuiApplication>
 #include <QX11Info>
 
 #include <X11/Xlib.h>

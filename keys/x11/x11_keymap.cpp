@@ -30,8 +30,8 @@ X11Keymap::~X11Keymap()
 
 void X11Keymap::watchForChanges()
 {
-    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-    if (!XkbQueryExtension(m_display, &opcode, &m_eventBase, &error, &major, &minor))
+    int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!XkbQueryExtension(m_display, &opcode, &event, &error, &major, &minor))
         return;
     XkbSelectEvents(m_display, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
                     XkbNewKeyboardNotifyMask | XkbMapNotifyMask);

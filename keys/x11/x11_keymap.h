@@ -64,7 +64,6 @@ private:
 
     _XDisplay* m_display;
     _XkbDesc* m_xkb = nullptr;
-    int m_eventBase = -1;
     int m_group = -1;
     QHash<char32_t, Key> m_byCharacter;
     QHash<unsigned long, Key> m_bySym;
