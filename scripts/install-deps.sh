@@ -5,7 +5,7 @@ set -eu
 
 BUILD="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
 qttools5-dev qttools5-dev-tools libqt5x11extras5-dev libx11-dev libxtst-dev libxcb1-dev
-libxkbcommon-dev"
+libxkbcommon-dev libudev-dev"
 # The demo that `make run` shows where there is no display needs a virtual one and a few tools.
 RUN="fonts-wqy-microhei xvfb xauth openbox xdotool x11-utils imagemagick python3 util-linux"
 TEST="trayer wmctrl x11-xkb-utils socat xclip clang-format binutils-mingw-w64-x86-64

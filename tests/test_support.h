@@ -3,7 +3,7 @@
 
 #include "keys/fetch_watch.h"
 #include "ui/dialog.h"
-#include "ui/port_list.h"
+#include "ui/port_tracker.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -40,10 +41,71 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Ports that a test plugs and unplugs: every dialog made after usePorts() lists these, whatever
+// the machine has, and hears of each plug() and unplug() as it would from udev.
+class FakePorts : public PortSource
+{
+public:
+    FakePorts() { all().append(this); }
+    ~FakePorts() override { all().removeOne(this); }
+    QList<PortInfo> ports() override
+    {
+        ++listings();
+        return present();
+    }
+
+    static QList<PortInfo>& present()
+    {
+        static QList<PortInfo> p;
+        return p;
+    }
+    static int& listings()
+    {
+        static int n = 0;
+        return n;
+    }
+    // Changes what is present; `announce` is false where no udev would say so.
+    static void set(const QList<PortInfo>& ports, bool announce = true)
+    {
+        present() = ports;
+        if (announce)
+            for (FakePorts* source : all())
+                emit source->changed();
+    }
+    static void plug(const PortInfo& port, bool announce = true)
+    {
+        QList<PortInfo> p = present();
+        p << port;
+        set(p, announce);
+    }
+    static void unplug(const QString& name, bool announce = true)
+    {
+        QList<PortInfo> p = present();
+        p.erase(std::remove_if(p.begin(), p.end(), [&](const PortInfo& i) { return i.name == name; }), p.end());
+        set(p, announce);
+    }
+
+private:
+    static QList<FakePorts*>& all()
+    {
+        static QList<FakePorts*> a;
+        return a;
+    }
+};
+
+inline PortInfo fakePort(const QString& name, const QString& identity = QString())
+{
+    return PortInfo{name, name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name, identity};
+}
+
 // The ports the next Dialog will list, whatever the machine has.
 inline void usePorts(const QStringList& ports)
 {
-    port_list::setSourceForTesting([ports] { return ports; });
+    QList<PortInfo> list;
+    for (const QString& name : ports)
+        list << fakePort(name);
+    FakePorts::set(list, false);
+    port_list::setSourceForTesting([] { return std::make_unique<FakePorts>(); });
 }
 
 template <typename T> T* child(QObject* parent, const char* name)

@@ -51,7 +51,7 @@ private slots:
         QFETCH(QString, parent);
         QWidget* w = make()->findChild<QWidget*>(name);
         QVERIFY(w);
-        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), cls);
+        QVERIFY2(w->inherits(qPrintable(cls)), w->metaObject()->className());
         QCOMPARE(w->parentWidget()->objectName(), parent);
     }
 

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -34,6 +35,16 @@ bool makeReadOnly(const QString& place)
         return QFile::setPermissions(place, QFile::ReadOwner | QFile::ExeOwner);
     return ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0 &&
            ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+// The note beside the dialog, once the start has shown it.
+QString noticeText()
+{
+    QTest::qWait(50);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("m_notice") && w->isVisible())
+            return w->windowTitle();
+    return QString();
 }
 
 } // namespace
@@ -103,20 +114,94 @@ private slots:
         QCOMPARE(iniIn(dir).value("config/prefix").toByteArray(), prefix);
     }
 
-    // Where the name is taken by something that is not a file, nothing can be read or written:
-    // the program starts on the defaults and the directory is still there afterwards.
-    void nameTakenByADirectory()
+    // Where the name is taken by something that is not a regular file, it is neither read nor
+    // written: a FIFO would hold the start forever, a device or a directory is not the user's
+    // settings. The program starts on the defaults and says so.
+    void notARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("directory") << "dir";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a device") << "device";
+    }
+    void notARegularFile()
+    {
+        QFETCH(QString, kind);
+        TempCwd dir;
+        const QString name = dir.file(QStringLiteral("fyro.ini"));
+        if (kind == QLatin1String("dir"))
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("fyro.ini")));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), name));
+        QString note;
+        {
+            // Not through runDialog: reading a FIFO back would wait for a writer.
+            Dialog d;
+            d.show();
+            note = noticeText();
+            QCOMPARE(child<QComboBox>(&d, "m_baud")->currentText(), QStringLiteral("9600"));
+        }
+        QVERIFY2(note.contains(QStringLiteral("is not a regular file")), qPrintable(note));
+        const QFileInfo after(name);
+        QVERIFY(kind == QLatin1String("dir") ? after.isDir() : !after.isFile() || after.isSymLink());
+        if (kind == QLatin1String("fifo")) {
+            struct stat st;
+            QVERIFY(::stat(QFile::encodeName(name).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        }
+    }
+
+    // Values a user typed with a UTF-8 editor read as they look; files with escapes or Latin-1
+    // bytes read as before; and what the exit writes is the escaped, ASCII-only form.
+    void handEdited_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("UTF-8") << QByteArray("[config]\nprefix=\xc3\xa9<\n") << QStringLiteral("\u00e9<");
+        QTest::newRow("UTF-8, Chinese and an arrow")
+            << QByteArray("[config]\nprefix=\xe6\x9d\xb1\xe4\xba\xac\nendkey1=\xe2\x86\x91\n")
+            << QStringLiteral("\u6771\u4eac");
+        QTest::newRow("Latin-1") << QByteArray("[config]\nprefix=\xe9<\n") << QStringLiteral("\u00e9<");
+        QTest::newRow("escaped") << QByteArray("[config]\nprefix=\\x6771\\x4eac\n") << QStringLiteral("\u6771\u4eac");
+        QTest::newRow("UTF-8 and escaped")
+            << QByteArray("[config]\nprefix=\\x6771\xc3\xa9\n") << QStringLiteral("\u6771\u00e9");
+    }
+    void handEdited()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, prefix);
+        TempCwd dir;
+        QString seen, end1;
+        const QByteArray written = runDialog(dir, ini + "[delivery]\ntypein=xterm\n", [&](Dialog& d) {
+            seen = child<QLineEdit>(&d, "m_prefix")->text();
+            end1 = child<QComboBox>(&d, "m_end1")->currentText();
+        });
+        QCOMPARE(seen, prefix);
+        if (ini.contains("endkey1"))
+            QCOMPARE(end1, QStringLiteral("\u2191"));
+        for (char c : written)
+            QVERIFY2(static_cast<unsigned char>(c) < 128, written.constData());
+        QCOMPARE(iniIn(dir).value("config/prefix").toString(), prefix);
+        QCOMPARE(iniIn(dir).value("delivery/typein").toString(), QStringLiteral("xterm"));
+        // And the file written reads the same on the next start.
+        runDialog(dir, QByteArray(), [&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
+        QCOMPARE(seen, prefix);
+    }
+
+    // Hand-written UTF-8 in a group the program does not write is kept as the user wrote it.
+    void otherGroupsKeepTheirUtf8()
     {
         TempCwd dir;
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("fyro.ini")));
-        runDialog(dir, QByteArray());
-        QVERIFY(QFileInfo(dir.file(QStringLiteral("fyro.ini"))).isDir());
+        runDialog(dir, "[config]\nprefix=\xc3\xa9\n[delivery]\ntypein=\xc3\x9cterm, xterm\n");
+        QCOMPARE(iniIn(dir).value("delivery/typein").toStringList(),
+                 (QStringList{QStringLiteral("\u00dcterm"), QStringLiteral("xterm")}));
     }
 
     void unreadableFile()
     {
         if (geteuid() == 0)
-            QSKIP("root reads every file; nameTakenByADirectory covers a file that cannot be read");
+            QSKIP("root reads every file; notARegularFile covers a file that cannot be read");
         TempCwd dir;
         dir.writeIni("[config]\nprefix=mine\n");
         QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("fyro.ini")), QFileDevice::Permissions()));
@@ -143,10 +228,16 @@ private slots:
         if (!makeReadOnly(place))
             QSKIP("cannot make a read-only directory here (as root the test needs a mount namespace: "
                   "run it under unshare -m)");
-        QString seen;
-        runDialog(dir, QByteArray(), [&](Dialog& d) { seen = child<QLineEdit>(&d, "m_prefix")->text(); });
+        QString seen, note;
+        runDialog(dir, QByteArray(), [&](Dialog& d) {
+            seen = child<QLineEdit>(&d, "m_prefix")->text();
+            d.show();
+            note = noticeText();
+        });
         QCOMPARE(seen, QStringLiteral("mine"));
         QCOMPARE(dir.readIni(), old);
+        // Said while the dialog is up, so the choices of the run can still be kept by hand.
+        QVERIFY2(note.contains(QStringLiteral("The settings cannot be saved")), qPrintable(note));
         if (geteuid() == 0)
             ::umount(QFile::encodeName(place).constData());
         else

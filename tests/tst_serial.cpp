@@ -168,7 +168,8 @@ private slots:
         if (onScreen) {
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(boxes[0].title, QStringLiteral("Warning"));
-            QCOMPARE(boxes[0].text, QStringLiteral("Open failed"));
+            // The reason follows on a line of its own (tst_ports).
+            QCOMPARE(boxes[0].text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Open failed"));
             QCOMPARE(boxes[0].icon, QMessageBox::Information);
         } else {
             QCOMPARE(boxes.size(), 0);

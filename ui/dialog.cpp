@@ -2,7 +2,8 @@
 
 #include "keys/delivery_queue.h"
 #include "notice.h"
-#include "port_list.h"
+#include "port_combo.h"
+#include "port_tracker.h"
 #include "settings.h"
 
 #include <QAction>
@@ -15,11 +16,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 namespace
 {
 // 1 while the configuration panel is folded away.
 int g_panelCollapsed = 1;
+// The dialog whose settings are still to be saved, for an end that skips its destructor.
+Dialog* g_unsaved = nullptr;
 } // namespace
 
 Dialog::Dialog(QWidget* parent) : QDialog(parent)
@@ -28,7 +34,9 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    QSettings file(settings::kFileName, QSettings::IniFormat);
+    QString fileProblem;
+    const std::unique_ptr<QSettings> settingsFile = settings::openForReading(settings::kFileName, &fileProblem);
+    const QSettings& file = *settingsFile;
     m_language = settings::readInt(file, settings::kLanguage);
     m_waitTimes = settings::readInt(file, settings::kWaitTimes);
     if (m_language == 1) {
@@ -43,10 +51,12 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     m_thread.setWaitTimes(m_waitTimes);
     m_clipboard = QGuiApplication::clipboard();
 
-    for (const QString& name : port_list::availablePortNames())
-        ui.m_port->addItem(name);
+    m_ports = new PortTracker(port_list::makeSource(), ui.m_port, this);
+    m_ports->refresh();
     // After the ports are listed and after retranslateUi refilled the item lists.
     settings::restoreForm(file, this);
+    m_ports->setSavedChoice(settings::readText(file, QStringLiteral("/comm/port")));
+    m_reconnect = settings::readReconnect(file);
     ui.m_space->hide();
     ui.m_set->hide();
     g_panelCollapsed = 1;
@@ -70,16 +80,51 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     connect(m_openAction, SIGNAL(triggered()), this, SLOT(slo_openClicked()));
     connect(m_quitAction, SIGNAL(triggered()), this, SLOT(close()));
     connect(&m_thread, &SerialThread::sig_lineLost, this, &Dialog::slo_lineLost);
+    connect(m_ports, &PortTracker::lostPortBack, this, &Dialog::slo_lostPortBack);
+    connect(static_cast<PortCombo*>(ui.m_port), &PortCombo::aboutToPopUp, m_ports, &PortTracker::refresh);
     connectDelivery();
+
+    // An end without the destructor (the X server gone: the platform ends the process at once)
+    // still saves the choices of this run.
+    static const bool registered = std::atexit(&Dialog::saveAtAbruptExit) == 0;
+    Q_UNUSED(registered);
+    g_unsaved = this;
+
+    if (fileProblem.isEmpty()) {
+        const QString why = settings::writeProblem(settings::kFileName);
+        if (!why.isEmpty())
+            fileProblem = tr("The settings cannot be saved (%1): changes made now are lost at exit.").arg(why);
+    }
+    if (!fileProblem.isEmpty()) {
+        std::fprintf(stderr, "fyro: %s\n", qPrintable(fileProblem));
+        QTimer::singleShot(0, this, [this, fileProblem] { tell(fileProblem); });
+    }
 }
 
 Dialog::~Dialog()
 {
     shutDownPort();
     delete m_notice;
+    saveSettings();
+}
 
-    QSettings file(settings::kFileName, QSettings::IniFormat);
-    settings::save(file, this, m_language, m_waitTimes);
+void Dialog::saveSettings()
+{
+    if (m_saved)
+        return;
+    m_saved = true;
+    if (g_unsaved == this)
+        g_unsaved = nullptr;
+    const QString failed =
+        settings::saveFile(settings::kFileName, this, m_ports->savedChoice(), m_language, m_waitTimes);
+    if (!failed.isEmpty())
+        std::fprintf(stderr, "fyro: the settings were not saved: %s\n", qPrintable(failed));
+}
+
+void Dialog::saveAtAbruptExit()
+{
+    if (g_unsaved)
+        g_unsaved->saveSettings();
 }
 
 void Dialog::slo_moreClicked()

@@ -11,6 +11,8 @@
 
 class DeliveryQueue;
 class Notice;
+class PortTracker;
+struct OpenFailure;
 class QAction;
 class QClipboard;
 class QMenu;
@@ -31,12 +33,17 @@ private slots:
     void slo_receiveCode(char* str, int len);
     void slo_activated(QSystemTrayIcon::ActivationReason reason);
     void slo_lineLost();
+    void slo_lostPortBack();
 
 private:
     void buildTray();
     void closePort(bool byUser);
     void shutDownPort();
-    void openPort();
+    // Returns whether the port is open now; `byUser` says whether a failure is reported.
+    bool openPort(bool byUser);
+    QString reasonFor(const OpenFailure& failure, const QString& location) const;
+    void saveSettings();
+    static void saveAtAbruptExit();
     void notify(const QString& message);
     // A balloon while the dialog is in the tray, a note beside it otherwise.
     void tell(const QString& message);
@@ -55,4 +62,7 @@ private:
     QAction* m_quitAction = nullptr;
     DeliveryQueue* m_delivery = nullptr;
     Notice* m_notice = nullptr;
+    PortTracker* m_ports = nullptr;
+    bool m_reconnect = true;
+    bool m_saved = false;
 };

@@ -1,5 +1,7 @@
 #include "ui_dialog.h"
 
+#include "port_combo.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -85,7 +87,7 @@ void Ui_Dialog::setupUi(QDialog* Dialog)
     label = makeWidget<QLabel>(Dialog, "label");
     setPolicy(label, QSizePolicy::Fixed, QSizePolicy::Preferred);
     horizontalLayout->addWidget(label);
-    m_port = makeWidget<QComboBox>(Dialog, "m_port");
+    m_port = makeWidget<PortCombo>(Dialog, "m_port");
     setPolicy(m_port, QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_port->setMinimumSize(QSize(0, 0));
     m_port->setMaximumSize(QSize(999999, kMaxSize));

@@ -2,13 +2,16 @@
 #include "dialog.h"
 
 #include "keys/delivery_queue.h"
+#include "port_tracker.h"
 #include "serial/port_control.h"
+#include "serial/port_problem.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
 namespace
 {
@@ -21,7 +24,7 @@ void Dialog::slo_openClicked()
     if (g_portOpen == 1)
         closePort(true);
     else
-        openPort();
+        openPort(true);
 }
 
 void Dialog::slo_lineLost()
@@ -30,6 +33,13 @@ void Dialog::slo_lineLost()
     // before the line went are still delivered.
     if (g_portOpen == 1)
         closePort(false);
+}
+
+void Dialog::slo_lostPortBack()
+{
+    // Quietly: until the device is really back, an attempt may fail, and the next one follows.
+    if (g_portOpen == 0)
+        openPort(false);
 }
 
 // At exit, in either state and without a word to the user.
@@ -55,18 +65,30 @@ void Dialog::closePort(bool byUser)
     m_openAction->setText(tr("&Open"));
     notify(tr("Port is closed!"));
     g_portOpen = 0;
+    if (byUser)
+        m_ports->closed();
+    else
+        m_ports->lineLost(m_reconnect);
     if (dropped)
         tell(tr("Close dropped %1 code(s) that were still waiting.").arg(dropped));
 }
 
-void Dialog::openPort()
+bool Dialog::openPort(bool byUser)
 {
-    if (!port_control::openPort(m_serialPort, ui.m_port->currentText(), ui.m_baud->currentText())) {
+    const PortInfo port = m_ports->selected();
+    if (!port_control::openPort(m_serialPort, port.name, ui.m_baud->currentText())) {
+        if (!byUser)
+            return false;
+        // The old text stays as it was, with the reason on a line of its own.
+        const QString message =
+            tr("Open failed") + QLatin1Char('\n') +
+            reasonFor(port_problem::diagnose(port.location, m_serialPort.errorString()), port.location);
+        // Also where a log keeps it: the reason is what a helper asks for.
+        std::fprintf(stderr, "fyro: %s\n", qPrintable(message));
         if (!isHidden())
-            QMessageBox::information(this, tr("Warning"), tr("Open failed"), QMessageBox::Ok,
-                                     QMessageBox::NoButton);
-        notify(tr("Open failed"));
-        return;
+            QMessageBox::information(this, tr("Warning"), message, QMessageBox::Ok, QMessageBox::NoButton);
+        notify(message);
+        return false;
     }
     m_thread.startReading();
     ui.m_port->setEnabled(false);
@@ -76,4 +98,46 @@ void Dialog::openPort()
     m_openAction->setText(tr("&Close"));
     notify(tr("Port is opened!"));
     g_portOpen = 1;
+    m_ports->opened();
+
+    // The line is ours now, but a program that had it open before still reads from it, and
+    // whichever reads first gets each code.
+    const QList<PortHolder> others = port_problem::otherHolders(port.location);
+    if (!others.isEmpty()) {
+        QStringList names;
+        for (const PortHolder& holder : others)
+            names << tr("%1 (process %2)").arg(holder.program).arg(holder.pid);
+        const QString warning = tr("Another program has %1 open as well: %2. It may take codes before "
+                                   "Fyro sees them; close it first.")
+                                    .arg(port.location, names.join(QStringLiteral(", ")));
+        std::fprintf(stderr, "fyro: %s\n", qPrintable(warning));
+        tell(warning);
+    }
+    return true;
+}
+
+QString Dialog::reasonFor(const OpenFailure& failure, const QString& location) const
+{
+    switch (failure.kind) {
+    case OpenFailure::NoPort:
+        return tr("No serial port is present.");
+    case OpenFailure::Missing:
+        return tr("The device %1 is not there: is the reader plugged in?").arg(location);
+    case OpenFailure::NoPermission:
+        return tr("No permission to use %1: it belongs to the group %2. Join that group with\n"
+                  "sudo usermod -aG %2 $USER\n"
+                  "then log out and in again.")
+            .arg(location, failure.group);
+    case OpenFailure::InUse:
+        if (failure.holder.pid)
+            return tr("%1 is in use by another program: %2 (process %3).")
+                .arg(location, failure.holder.program)
+                .arg(failure.holder.pid);
+        return tr("%1 is in use by another program.").arg(location);
+    case OpenFailure::LockFailed:
+        return tr("The lock for %1 cannot be taken: no lock file can be made in %2.").arg(location, failure.detail);
+    case OpenFailure::Other:
+        break;
+    }
+    return tr("The system says: %1").arg(failure.detail);
 }

@@ -1,8 +1,17 @@
 #include "settings.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTextCodec>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace settings
 {
@@ -30,7 +39,76 @@ QString textOf(const QVariant& value)
     return value.toString();
 }
 
+// Bytes above 127 that make valid UTF-8 were written by a UTF-8 editor: the program itself
+// writes only ASCII, and Latin-1 text almost never happens to be valid UTF-8.
+bool handWrittenUtf8(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    bool high = false;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) > 127) {
+            high = true;
+            break;
+        }
+    if (!high)
+        return false;
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool isTextKey(const QString& key)
+{
+    for (const TextKey& text : kTextKeys)
+        if (key == QLatin1String(text.path + 1))
+            return true;
+    return key == kLanguage.mid(1) || key == kWaitTimes.mid(1);
+}
+
 } // namespace
+
+std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* problem)
+{
+    struct stat info;
+    const QByteArray path = QFile::encodeName(fileName);
+    if (::stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (problem)
+            *problem = QCoreApplication::translate(
+                           "Dialog", "%1 is not a regular file, so the settings are neither read from it nor saved to it.")
+                           .arg(QFileInfo(fileName).absoluteFilePath());
+        // A settings object without a file: it reads nothing and is never written.
+        return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+    }
+    auto file = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
+    if (handWrittenUtf8(fileName))
+        file->setIniCodec("UTF-8");
+    return file;
+}
+
+QString writeProblem(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray dir = QFile::encodeName(info.absolutePath());
+    struct stat st;
+    const bool exists = ::stat(path.constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return QString(); // told already: such a file is left alone
+    // The file is replaced whole through a new file beside it, so the directory must be writable.
+    if (::access(dir.constData(), W_OK) != 0)
+        return QStringLiteral("%1: %2").arg(info.absolutePath(), systemText(errno));
+    if (exists && ::access(path.constData(), W_OK) != 0)
+        return QStringLiteral("%1: %2").arg(info.absoluteFilePath(), systemText(errno));
+    return QString();
+}
 
 int readInt(const QSettings& file, const QString& key)
 {
@@ -39,6 +117,16 @@ int readInt(const QSettings& file, const QString& key)
     bool ok = false;
     const int n = file.value(key, QVariant()).toString().toInt(&ok);
     return ok ? n : 0;
+}
+
+QString readText(const QSettings& file, const QString& key)
+{
+    return textOf(file.value(key, QVariant()));
+}
+
+bool readReconnect(const QSettings& file)
+{
+    return textOf(file.value(QStringLiteral("line/reconnect"))).trimmed() != QLatin1String("0");
 }
 
 DeliveryOptions readDelivery(const QSettings& file)
@@ -75,12 +163,14 @@ void restoreForm(const QSettings& file, QWidget* form)
     }
 }
 
-void save(QSettings& file, const QWidget* form, int language, int waitTimes)
+void save(QSettings& file, const QWidget* form, const QString& port, int language, int waitTimes)
 {
     for (const TextKey& key : kTextKeys) {
         const QString name = QLatin1String(key.control);
         QString text;
-        if (auto* box = form->findChild<QComboBox*>(name))
+        if (name == QLatin1String("m_port"))
+            text = port;
+        else if (auto* box = form->findChild<QComboBox*>(name))
             text = box->currentText();
         else if (auto* edit = form->findChild<QLineEdit*>(name))
             text = edit->text();
@@ -88,6 +178,32 @@ void save(QSettings& file, const QWidget* form, int language, int waitTimes)
     }
     file.setValue(kLanguage, QVariant(language));
     file.setValue(kWaitTimes, QVariant(waitTimes));
+}
+
+QString saveFile(const QString& fileName, const QWidget* form, const QString& port, int language,
+                 int waitTimes)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return QCoreApplication::translate("Dialog", "%1 is not a regular file.")
+            .arg(QFileInfo(fileName).absoluteFilePath());
+    QSettings file(fileName, QSettings::IniFormat);
+    if (handWrittenUtf8(fileName)) {
+        // Written back in the escaped form, but from values read as what the user wrote; the
+        // settings class would read the rest of the file as Latin-1 and keep it that way.
+        const auto read = openForReading(fileName, nullptr);
+        for (const QString& key : read->allKeys())
+            if (!isTextKey(key))
+                file.setValue(key, read->value(key));
+    }
+    save(file, form, port, language, waitTimes);
+    file.sync();
+    if (file.status() == QSettings::NoError)
+        return QString();
+    const QString why = writeProblem(fileName);
+    return why.isEmpty() ? QCoreApplication::translate("Dialog", "%1 could not be written.")
+                               .arg(QFileInfo(fileName).absoluteFilePath())
+                         : why;
 }
 
 } // namespace settings

@@ -4,6 +4,7 @@
 #include "keys/delivery_choice.h"
 
 #include <QString>
+#include <memory>
 
 class QSettings;
 class QWidget;
@@ -17,8 +18,24 @@ inline const QString kFileName = QStringLiteral("fyro.ini");
 inline const QString kLanguage = QStringLiteral("/other/language");
 inline const QString kWaitTimes = QStringLiteral("/other/waittimes");
 
+// The settings object to read from. Values a user wrote into the file with a UTF-8 editor are
+// read as UTF-8; files in the escaped form the program writes, and files with Latin-1 bytes, read
+// as they always did. Where the name is taken by something other than a regular file (a FIFO,
+// a device, a directory) nothing is read from it, so the start never waits on it, and
+// `problem` says so.
+std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* problem);
+
+// Why a save at exit would fail, found without writing; empty when nothing stands in the way.
+QString writeProblem(const QString& fileName);
+
 // The two integers without a control: missing or non-numeric gives 0.
 int readInt(const QSettings& file, const QString& key);
+
+// A stored text as the user wrote it (an unquoted comma included); missing gives the empty text.
+QString readText(const QSettings& file, const QString& key);
+
+// The optional [line] group: reconnect=0 keeps a lost line closed. Read when present, never written.
+bool readReconnect(const QSettings& file);
 
 // Puts the seven stored texts into the form's controls (combo boxes by item text, line edits by text).
 void restoreForm(const QSettings& file, QWidget* form);
@@ -27,7 +44,12 @@ void restoreForm(const QSettings& file, QWidget* form);
 // exactly the nine keys and one with it keeps what the user wrote.
 DeliveryOptions readDelivery(const QSettings& file);
 
-// Writes all nine keys: the seven texts from the form, then the two integers.
-void save(QSettings& file, const QWidget* form, int language, int waitTimes);
+// Writes all nine keys: the port, the six other texts from the form, then the two integers.
+void save(QSettings& file, const QWidget* form, const QString& port, int language, int waitTimes);
+
+// Saves to the file, keeping what else it holds (the optional groups, as the user wrote them);
+// returns why it failed, or an empty text. A failed save leaves the old file whole.
+QString saveFile(const QString& fileName, const QWidget* form, const QString& port, int language,
+                 int waitTimes);
 
 } // namespace settings

@@ -1,0 +1,32 @@
+// The serial ports present, and word when that changes.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+struct PortInfo {
+    QString name;     // what the port list shows, such as ttyUSB0
+    QString location; // the device path, such as /dev/ttyUSB0
+    // What stays the same when the device is plugged again, possibly under another name: its
+    // /dev/serial/by-id name, or USB vendor, product and serial number. Empty when unknown.
+    QString identity;
+};
+
+class PortSource : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // In the order the system lists them.
+    virtual QList<PortInfo> ports() = 0;
+
+signals:
+    // A port may have come or gone; list again to see which.
+    void changed();
+};
+
+// The machine's ports, watched through udev where it runs. Where it does not, `changed` never
+// comes and the list is only as fresh as the last call to `ports`.
+std::unique_ptr<PortSource> makeSystemPortSource();

@@ -1,0 +1,374 @@
+// Ports that come and go: the list follows them, the user's choice survives their absence, a lost
+// line comes back by itself, and a failed open says why.
+#include "pty_line.h"
+#include "serial/port_problem.h"
+#include "test_support.h"
+#include "ui/port_combo.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTimer>
+#include <unistd.h>
+
+namespace
+{
+
+// "ttyUSB0@reader-7" is a port with an identity, "ttyS0" one without.
+PortInfo parsePort(const QString& text)
+{
+    const QString name = text.section(QLatin1Char('@'), 0, 0);
+    const QString identity = text.section(QLatin1Char('@'), 1);
+    return fakePort(name, identity.isEmpty() ? QString() : QStringLiteral("by-id:") + identity);
+}
+
+QList<PortInfo> parsePorts(const QString& text)
+{
+    QList<PortInfo> ports;
+    for (const QString& port : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        ports << parsePort(port);
+    return ports;
+}
+
+QStringList items(const QComboBox& box)
+{
+    QStringList names;
+    for (int i = 0; i < box.count(); ++i)
+        names << box.itemText(i);
+    return names;
+}
+
+// The note beside the dialog: a window of its own, found by its name.
+QString noticeText()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("m_notice") && w->isVisible())
+            return w->windowTitle();
+    return QString();
+}
+
+} // namespace
+
+class PortsTest : public QObject
+{
+    Q_OBJECT
+
+    DialogFixture m_fx;
+
+    QPushButton* openButton() { return child<QPushButton>(m_fx.dialog(), "m_open"); }
+    QComboBox* portBox() { return child<QComboBox>(m_fx.dialog(), "m_port"); }
+
+private slots:
+    void cleanup() { m_fx.end(); }
+
+    // The list and the choice, step by step. Steps: +PORT plugs (PORT may carry @identity),
+    // -NAME unplugs, pick:NAME is the user's choice, open, lost (the open port's line went),
+    // close (by the user), poll (the reconnect timer, or the user opening the list).
+    void sequences_data()
+    {
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("savedAtExit");
+        QTest::addColumn<int>("backs"); // how often the lost port was seen back
+
+        QTest::newRow("plugged while running: added, selection kept")
+            << "ttyS0" << "ttyS0" << "+ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"} << "ttyS0" << "ttyS0" << 0;
+        QTest::newRow("another unplugged: removed, selection kept")
+            << "ttyS0 ttyUSB0 ttyUSB1" << "ttyUSB1" << "-ttyUSB0" << QStringList{"ttyS0", "ttyUSB1"} << "ttyUSB1"
+            << "ttyUSB1" << 0;
+        QTest::newRow("saved port absent at start stays the choice")
+            << "ttyS0" << "ttyUSB0" << "" << QStringList{"ttyS0"} << "ttyS0" << "ttyUSB0" << 0;
+        QTest::newRow("saved port appears: selected")
+            << "ttyS0" << "ttyUSB0" << "+ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"} << "ttyUSB0" << "ttyUSB0"
+            << 0;
+        QTest::newRow("user picks another while the saved one is away")
+            << "ttyS0 ttyS1" << "ttyUSB0" << "pick:ttyS1 +ttyUSB0" << QStringList{"ttyS0", "ttyS1", "ttyUSB0"}
+            << "ttyS1" << "ttyS1" << 0;
+        QTest::newRow("chosen port unplugged while closed, then back")
+            << "ttyS0 ttyUSB0" << "ttyUSB0" << "-ttyUSB0 +ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"} << "ttyUSB0"
+            << "ttyUSB0" << 0;
+        QTest::newRow("no port at all, first start") << "" << "" << "" << QStringList{} << "" << "" << 0;
+        QTest::newRow("the open port stays listed until closed")
+            << "ttyS0 ttyUSB0" << "ttyUSB0" << "open -ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"} << "ttyUSB0"
+            << "ttyUSB0" << 0;
+        QTest::newRow("ports come while open; the open one stays selected")
+            << "ttyUSB0" << "ttyUSB0" << "open +ttyACM0 +ttyS0" << QStringList{"ttyUSB0", "ttyACM0", "ttyS0"}
+            << "ttyUSB0" << "ttyUSB0" << 0;
+        QTest::newRow("closed by the user: gone from the list")
+            << "ttyS0 ttyUSB0" << "ttyUSB0" << "open -ttyUSB0 close" << QStringList{"ttyS0"} << "ttyS0"
+            << "ttyUSB0" << 0;
+        QTest::newRow("replug by identity under another name")
+            << "ttyS0 ttyUSB0@r7" << "ttyUSB0" << "open -ttyUSB0 lost poll +ttyUSB1@r7"
+            << QStringList{"ttyS0", "ttyUSB1"} << "ttyUSB1" << "ttyUSB1" << 1;
+        QTest::newRow("another reader of the same model is not the lost one")
+            << "ttyUSB0@r7" << "ttyUSB0" << "open -ttyUSB0 lost +ttyUSB0@r8" << QStringList{"ttyUSB0"} << "ttyUSB0"
+            << "ttyUSB0" << 0;
+        QTest::newRow("replug by path where there is no identity")
+            << "ttyS0 ttyACM0" << "ttyACM0" << "open -ttyACM0 lost +ttyACM0" << QStringList{"ttyS0", "ttyACM0"}
+            << "ttyACM0" << "ttyACM0" << 1;
+        QTest::newRow("no reconnecting after a Close by the user")
+            << "ttyUSB0@r7" << "ttyUSB0" << "open close -ttyUSB0 +ttyUSB0@r7" << QStringList{"ttyUSB0"}
+            << "ttyUSB0" << "ttyUSB0" << 0;
+        QTest::newRow("no reconnecting once the user picked another port")
+            << "ttyS0 ttyUSB0@r7" << "ttyUSB0" << "open -ttyUSB0 lost pick:ttyS0 +ttyUSB0@r7"
+            << QStringList{"ttyS0", "ttyUSB0"} << "ttyS0" << "ttyS0" << 0;
+        QTest::newRow("reconnecting asks again on every poll until opened")
+            << "ttyUSB0@r7" << "ttyUSB0" << "open -ttyUSB0 lost +ttyUSB0@r7 poll poll open poll"
+            << QStringList{"ttyUSB0"} << "ttyUSB0" << "ttyUSB0" << 3;
+    }
+    void sequences()
+    {
+        QFETCH(QString, present);
+        QFETCH(QString, saved);
+        QFETCH(QString, steps);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, current);
+        QFETCH(QString, savedAtExit);
+        QFETCH(int, backs);
+
+        FakePorts::set(parsePorts(present), false);
+        PortCombo box;
+        PortTracker tracker(std::make_unique<FakePorts>(), &box);
+        QSignalSpy back(&tracker, &PortTracker::lostPortBack);
+        tracker.refresh();
+        box.setCurrentText(saved);
+        tracker.setSavedChoice(saved);
+        for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step.startsWith(QLatin1Char('+'))) {
+                FakePorts::plug(parsePort(step.mid(1)));
+            } else if (step.startsWith(QLatin1Char('-'))) {
+                FakePorts::unplug(step.mid(1));
+            } else if (step.startsWith(QLatin1String("pick:"))) {
+                const int index = box.findText(step.mid(5));
+                QVERIFY(index >= 0);
+                box.setCurrentIndex(index);
+                emit box.activated(index);
+            } else if (step == QLatin1String("open")) {
+                tracker.opened();
+            } else if (step == QLatin1String("close")) {
+                tracker.closed();
+            } else if (step == QLatin1String("lost")) {
+                tracker.lineLost(true);
+            } else if (step == QLatin1String("poll")) {
+                tracker.refresh();
+            } else {
+                QFAIL(qPrintable(step));
+            }
+        }
+        QCOMPARE(items(box), listed);
+        QCOMPARE(box.currentText(), current);
+        QCOMPARE(tracker.savedChoice(), savedAtExit);
+        QCOMPARE(back.count(), backs);
+    }
+
+    // Where no udev tells of a new device, opening the list lists again.
+    void openingTheListListsAgain()
+    {
+        m_fx.start({QStringLiteral("ttyS0")});
+        FakePorts::plug(fakePort(QStringLiteral("ttyUSB3")), false);
+        QCOMPARE(items(*portBox()), QStringList{"ttyS0"});
+        m_fx.dialog()->show();
+        portBox()->showPopup();
+        QCOMPARE(items(*portBox()), (QStringList{"ttyS0", "ttyUSB3"}));
+        portBox()->hidePopup();
+        QCOMPARE(portBox()->currentText(), QStringLiteral("ttyS0"));
+    }
+
+    // The saved port reaches the file unchanged although it was away the whole run.
+    void absentSavedPortIsWrittenBack()
+    {
+        m_fx.start({QStringLiteral("ttyS0")}, "[comm]\nport=ttyUSB0\n");
+        QCOMPARE(portBox()->currentText(), QStringLiteral("ttyS0"));
+        m_fx.closeDialog();
+        QCOMPARE(iniIn(m_fx.dir()).value("comm/port").toString(), QStringLiteral("ttyUSB0"));
+    }
+
+    // The whole way on real lines: a reader is unplugged (its line hangs up and it leaves the
+    // list) and plugged again as a new line; the port opens by itself and the next code arrives.
+    void reconnect_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("closeFirst");
+        QTest::addColumn<bool>("sameIdentity");
+        QTest::addColumn<bool>("reopens");
+        QTest::newRow("same identity") << QByteArray() << false << true << true;
+        QTest::newRow("another reader") << QByteArray() << false << false << false;
+        QTest::newRow("closed by the user first") << QByteArray() << true << true << false;
+        QTest::newRow("reconnect=0") << QByteArray("[line]\nreconnect=0\n") << false << true << false;
+        QTest::newRow("reconnect=1") << QByteArray("[line]\nreconnect=1\n") << false << true << true;
+    }
+    void reconnect()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, closeFirst);
+        QFETCH(bool, sameIdentity);
+        QFETCH(bool, reopens);
+        auto first = std::make_unique<PtyLine>();
+        QVERIFY(first->ok());
+        FakePorts::set({});
+        Dialog* d = m_fx.start({}, ini + "[other]\nwaittimes=2000\n");
+        FakePorts::plug(fakePort(first->path(), QStringLiteral("by-id:usb-Maker_Reader_42-if00")));
+        portBox()->setCurrentText(first->path());
+        openButton()->click();
+        QCOMPARE(openButton()->text(), QStringLiteral("&Close"));
+        first->write("FIRST-1");
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("FIRST-1"), 5000);
+        if (closeFirst)
+            openButton()->click();
+        first->hangUp();
+        FakePorts::unplug(first->path());
+        QTRY_COMPARE_WITH_TIMEOUT(openButton()->text(), QStringLiteral("&Open"), 5000);
+
+        PtyLine second;
+        QVERIFY(second.ok());
+        QElapsedTimer since;
+        since.start();
+        FakePorts::plug(fakePort(second.path(), sameIdentity ? QStringLiteral("by-id:usb-Maker_Reader_42-if00")
+                                                             : QStringLiteral("by-id:usb-Maker_Reader_43-if00")));
+        if (!reopens) {
+            QTest::qWait(1500);
+            QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(openButton()->text(), QStringLiteral("&Close"), 5000);
+        QVERIFY2(since.elapsed() < 1000, qPrintable(QString::number(since.elapsed())));
+        QCOMPARE(portBox()->currentText(), second.path());
+        QVERIFY(!portBox()->isEnabled());
+        second.write("SECOND-2");
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("SECOND-2"), 5000);
+        m_fx.closeDialog();
+        QCOMPARE(iniIn(m_fx.dir()).value("comm/port").toString(), second.path());
+        Q_UNUSED(d);
+    }
+
+    // Where no udev announces the device, the reconnect timer finds it, within a second.
+    void reconnectWithoutUdev()
+    {
+        auto first = std::make_unique<PtyLine>();
+        FakePorts::set({});
+        m_fx.start({}, "[other]\nwaittimes=2000\n");
+        FakePorts::plug(fakePort(first->path(), QStringLiteral("by-id:reader")));
+        portBox()->setCurrentText(first->path());
+        openButton()->click();
+        first->hangUp();
+        FakePorts::unplug(first->path(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(openButton()->text(), QStringLiteral("&Open"), 5000);
+        PtyLine second;
+        QElapsedTimer since;
+        since.start();
+        FakePorts::plug(fakePort(second.path(), QStringLiteral("by-id:reader")), false);
+        QTRY_COMPARE_WITH_TIMEOUT(openButton()->text(), QStringLiteral("&Close"), 5000);
+        QVERIFY2(since.elapsed() < 1000, qPrintable(QString::number(since.elapsed())));
+    }
+
+    // The box keeps its title and first line; the reason follows on its own line.
+    void failureReasons_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // the start of the second line; %1 is the device
+        QTest::newRow("no ports") << "none" << "No serial port is present.";
+        QTest::newRow("missing device") << "missing" << "The device %1 is not there: is the reader plugged in?";
+        QTest::newRow("hung-up line") << "hungup" << "The device %1 is not there";
+        QTest::newRow("locked by another program") << "locked" << "%1 is in use by another program: sleep (process ";
+        QTest::newRow("not a serial line") << "null" << "The system says: ";
+    }
+    void failureReasons()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        auto line = std::make_unique<PtyLine>();
+        QString path = line->path();
+        QProcess holder;
+        QString lock;
+        if (kind == QLatin1String("none")) {
+            path.clear();
+        } else if (kind == QLatin1String("missing")) {
+            path = QStringLiteral("/dev/fyro-no-such-port");
+        } else if (kind == QLatin1String("hungup")) {
+            line->hangUp();
+        } else if (kind == QLatin1String("null")) {
+            path = QStringLiteral("/dev/null");
+        } else if (kind == QLatin1String("locked")) {
+            // A lock file as another Qt program leaves it: its process number, name and host.
+            holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+            QVERIFY(holder.waitForStarted());
+            for (const char* dir : {"/var/lock", "/run/lock", "/tmp"}) {
+                QFile file(QStringLiteral("%1/LCK..%2").arg(QLatin1String(dir), path.mid(5).replace('/', '_')));
+                if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                    file.write(QByteArray::number(holder.processId()) + "\nsleep\n" +
+                               QSysInfo::machineHostName().toUtf8() + "\n");
+                    lock = file.fileName();
+                    break;
+                }
+            }
+            QVERIFY(!lock.isEmpty());
+        }
+        Dialog* d = m_fx.start(path.isEmpty() ? QStringList() : QStringList{path});
+        d->show();
+        QString text;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->accept();
+            }
+        });
+        poll.start(20);
+        openButton()->click();
+        if (!lock.isEmpty())
+            QFile::remove(lock);
+        holder.kill();
+        holder.waitForFinished();
+        QCOMPARE(text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Open failed"));
+        const QString second = text.section(QLatin1Char('\n'), 1);
+        const QString want = reason.contains(QLatin1String("%1")) ? reason.arg(path) : reason;
+        QVERIFY2(second.startsWith(want), qPrintable(second));
+        QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
+    }
+
+    void noPermissionNamesTheGroupAndTheCommand()
+    {
+        if (geteuid() == 0)
+            QSKIP("root may open any device; the end-to-end test opens as an ordinary user");
+        const QString tty = QStringLiteral("/dev/ttyS0");
+        if (::access("/dev/ttyS0", R_OK) == 0)
+            QSKIP("this user may read /dev/ttyS0");
+        const OpenFailure failure = port_problem::diagnose(tty, QString());
+        QCOMPARE(int(failure.kind), int(OpenFailure::NoPermission));
+        QVERIFY(!failure.group.isEmpty());
+    }
+
+    // A program that had the line open before: the port opens, and the user hears who else reads.
+    void anotherReaderIsNamed()
+    {
+        PtyLine line;
+        QProcess other;
+        other.setStandardInputFile(line.path());
+        other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(other.waitForStarted());
+        const QList<PortHolder> holders = port_problem::otherHolders(line.path());
+        QCOMPARE(holders.size(), 1);
+        QCOMPARE(holders[0].pid, other.processId());
+        QCOMPARE(holders[0].program, QStringLiteral("sleep"));
+
+        Dialog* d = m_fx.start({line.path()});
+        d->show();
+        openButton()->click();
+        QCOMPARE(openButton()->text(), QStringLiteral("&Close"));
+        QTRY_VERIFY(noticeText().contains(QStringLiteral("sleep (process %1)").arg(other.processId())));
+        QVERIFY(noticeText().contains(line.path()));
+        other.kill();
+        other.waitForFinished();
+    }
+};
+
+QTEST_MAIN(PortsTest)
+#include "tst_ports.moc"
