@@ -19,7 +19,7 @@ namespace
 {
 
 // Where serial lock files are kept, in the order the serial port class looks for them.
-const char* const kLockDirs[] = {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
+const char* const kLockDirs[] = {"/var/lock", "/etc/locks", "/var/spool/locks",  "/var/spool/uucp",
                                  "/tmp",      "/var/tmp",   "/var/lock/lockdev", "/run/lock"};
 
 QString programOf(qint64 pid)
@@ -62,8 +62,8 @@ QList<PortHolder> otherHolders(const QString& location)
         const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
         for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
             struct stat open;
-            if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &open) == 0 && S_ISCHR(open.st_mode) &&
-                open.st_rdev == device.st_rdev) {
+            if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &open) == 0 &&
+                S_ISCHR(open.st_mode) && open.st_rdev == device.st_rdev) {
                 holders << PortHolder{pid, programOf(pid)};
                 break;
             }

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 
 #include <libudev.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -66,7 +67,8 @@ public:
             const QString link = byId.value(QFileInfo(port.location).canonicalFilePath());
             if (!link.isEmpty())
                 port.identity = QStringLiteral("by-id:") + link;
-            else if (info.hasVendorIdentifier() && info.hasProductIdentifier() && !info.serialNumber().isEmpty())
+            else if (info.hasVendorIdentifier() && info.hasProductIdentifier() &&
+                     !info.serialNumber().isEmpty())
                 // Without a serial number two readers of one model would be taken for each other.
                 port.identity = QStringLiteral("usb:%1:%2:%3")
                                     .arg(info.vendorIdentifier(), 4, 16, QLatin1Char('0'))
@@ -75,6 +77,19 @@ public:
             list << port;
         }
         return list;
+    }
+
+    // A device node that comes or goes changes its directory.
+    QByteArray stamp() override
+    {
+        QByteArray s;
+        for (const char* dir : {"/dev", "/dev/serial/by-id"}) {
+            struct stat st = {};
+            ::stat(dir, &st);
+            s += QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+                 QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ';
+        }
+        return s;
     }
 
 private:

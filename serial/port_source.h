@@ -19,8 +19,10 @@ class PortSource : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
-    // In the order the system lists them.
+    // In the order the system lists them. Costs milliseconds where there is no udev.
     virtual QList<PortInfo> ports() = 0;
+    // Cheap to get, and different whenever a port may have come or gone since the last call.
+    virtual QByteArray stamp() = 0;
 
 signals:
     // A port may have come or gone; list again to see which.

@@ -53,6 +53,12 @@ public:
         ++listings();
         return present();
     }
+    QByteArray stamp() override { return QByteArray::number(generation()); }
+    static int& generation()
+    {
+        static int n = 0;
+        return n;
+    }
 
     static QList<PortInfo>& present()
     {
@@ -68,6 +74,7 @@ public:
     static void set(const QList<PortInfo>& ports, bool announce = true)
     {
         present() = ports;
+        ++generation();
         if (announce)
             for (FakePorts* source : all())
                 emit source->changed();
@@ -81,7 +88,8 @@ public:
     static void unplug(const QString& name, bool announce = true)
     {
         QList<PortInfo> p = present();
-        p.erase(std::remove_if(p.begin(), p.end(), [&](const PortInfo& i) { return i.name == name; }), p.end());
+        p.erase(std::remove_if(p.begin(), p.end(), [&](const PortInfo& i) { return i.name == name; }),
+                p.end());
         set(p, announce);
     }
 
@@ -95,7 +103,8 @@ private:
 
 inline PortInfo fakePort(const QString& name, const QString& identity = QString())
 {
-    return PortInfo{name, name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name, identity};
+    return PortInfo{name, name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name,
+                    identity};
 }
 
 // The ports the next Dialog will list, whatever the machine has.

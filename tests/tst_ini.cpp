@@ -163,7 +163,8 @@ private slots:
             << QByteArray("[config]\nprefix=\xe6\x9d\xb1\xe4\xba\xac\nendkey1=\xe2\x86\x91\n")
             << QStringLiteral("\u6771\u4eac");
         QTest::newRow("Latin-1") << QByteArray("[config]\nprefix=\xe9<\n") << QStringLiteral("\u00e9<");
-        QTest::newRow("escaped") << QByteArray("[config]\nprefix=\\x6771\\x4eac\n") << QStringLiteral("\u6771\u4eac");
+        QTest::newRow("escaped") << QByteArray("[config]\nprefix=\\x6771\\x4eac\n")
+                                 << QStringLiteral("\u6771\u4eac");
         QTest::newRow("UTF-8 and escaped")
             << QByteArray("[config]\nprefix=\\x6771\xc3\xa9\n") << QStringLiteral("\u6771\u00e9");
     }

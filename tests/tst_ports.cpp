@@ -80,49 +80,83 @@ private slots:
         QTest::addColumn<int>("backs"); // how often the lost port was seen back
 
         QTest::newRow("plugged while running: added, selection kept")
-            << "ttyS0" << "ttyS0" << "+ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"} << "ttyS0" << "ttyS0" << 0;
+            << "ttyS0"
+            << "ttyS0"
+            << "+ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"} << "ttyS0"
+            << "ttyS0" << 0;
         QTest::newRow("another unplugged: removed, selection kept")
-            << "ttyS0 ttyUSB0 ttyUSB1" << "ttyUSB1" << "-ttyUSB0" << QStringList{"ttyS0", "ttyUSB1"} << "ttyUSB1"
+            << "ttyS0 ttyUSB0 ttyUSB1"
+            << "ttyUSB1"
+            << "-ttyUSB0" << QStringList{"ttyS0", "ttyUSB1"} << "ttyUSB1"
             << "ttyUSB1" << 0;
-        QTest::newRow("saved port absent at start stays the choice")
-            << "ttyS0" << "ttyUSB0" << "" << QStringList{"ttyS0"} << "ttyS0" << "ttyUSB0" << 0;
+        QTest::newRow("saved port absent at start stays the choice") << "ttyS0"
+                                                                     << "ttyUSB0"
+                                                                     << "" << QStringList{"ttyS0"} << "ttyS0"
+                                                                     << "ttyUSB0" << 0;
         QTest::newRow("saved port appears: selected")
-            << "ttyS0" << "ttyUSB0" << "+ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"} << "ttyUSB0" << "ttyUSB0"
-            << 0;
-        QTest::newRow("user picks another while the saved one is away")
-            << "ttyS0 ttyS1" << "ttyUSB0" << "pick:ttyS1 +ttyUSB0" << QStringList{"ttyS0", "ttyS1", "ttyUSB0"}
-            << "ttyS1" << "ttyS1" << 0;
-        QTest::newRow("chosen port unplugged while closed, then back")
-            << "ttyS0 ttyUSB0" << "ttyUSB0" << "-ttyUSB0 +ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"} << "ttyUSB0"
+            << "ttyS0"
+            << "ttyUSB0"
+            << "+ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"} << "ttyUSB0"
             << "ttyUSB0" << 0;
-        QTest::newRow("no port at all, first start") << "" << "" << "" << QStringList{} << "" << "" << 0;
+        QTest::newRow("user picks another while the saved one is away")
+            << "ttyS0 ttyS1"
+            << "ttyUSB0"
+            << "pick:ttyS1 +ttyUSB0" << QStringList{"ttyS0", "ttyS1", "ttyUSB0"} << "ttyS1"
+            << "ttyS1" << 0;
+        QTest::newRow("chosen port unplugged while closed, then back")
+            << "ttyS0 ttyUSB0"
+            << "ttyUSB0"
+            << "-ttyUSB0 +ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"} << "ttyUSB0"
+            << "ttyUSB0" << 0;
+        QTest::newRow("no port at all, first start") << ""
+                                                     << ""
+                                                     << "" << QStringList{} << ""
+                                                     << "" << 0;
         QTest::newRow("the open port stays listed until closed")
-            << "ttyS0 ttyUSB0" << "ttyUSB0" << "open -ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"} << "ttyUSB0"
+            << "ttyS0 ttyUSB0"
+            << "ttyUSB0"
+            << "open -ttyUSB0" << QStringList{"ttyS0", "ttyUSB0"} << "ttyUSB0"
             << "ttyUSB0" << 0;
         QTest::newRow("ports come while open; the open one stays selected")
-            << "ttyUSB0" << "ttyUSB0" << "open +ttyACM0 +ttyS0" << QStringList{"ttyUSB0", "ttyACM0", "ttyS0"}
-            << "ttyUSB0" << "ttyUSB0" << 0;
+            << "ttyUSB0"
+            << "ttyUSB0"
+            << "open +ttyACM0 +ttyS0" << QStringList{"ttyUSB0", "ttyACM0", "ttyS0"} << "ttyUSB0"
+            << "ttyUSB0" << 0;
         QTest::newRow("closed by the user: gone from the list")
-            << "ttyS0 ttyUSB0" << "ttyUSB0" << "open -ttyUSB0 close" << QStringList{"ttyS0"} << "ttyS0"
+            << "ttyS0 ttyUSB0"
+            << "ttyUSB0"
+            << "open -ttyUSB0 close" << QStringList{"ttyS0"} << "ttyS0"
             << "ttyUSB0" << 0;
         QTest::newRow("replug by identity under another name")
-            << "ttyS0 ttyUSB0@r7" << "ttyUSB0" << "open -ttyUSB0 lost poll +ttyUSB1@r7"
-            << QStringList{"ttyS0", "ttyUSB1"} << "ttyUSB1" << "ttyUSB1" << 1;
+            << "ttyS0 ttyUSB0@r7"
+            << "ttyUSB0"
+            << "open -ttyUSB0 lost poll +ttyUSB1@r7" << QStringList{"ttyS0", "ttyUSB1"} << "ttyUSB1"
+            << "ttyUSB1" << 1;
         QTest::newRow("another reader of the same model is not the lost one")
-            << "ttyUSB0@r7" << "ttyUSB0" << "open -ttyUSB0 lost +ttyUSB0@r8" << QStringList{"ttyUSB0"} << "ttyUSB0"
+            << "ttyUSB0@r7"
+            << "ttyUSB0"
+            << "open -ttyUSB0 lost +ttyUSB0@r8" << QStringList{"ttyUSB0"} << "ttyUSB0"
             << "ttyUSB0" << 0;
         QTest::newRow("replug by path where there is no identity")
-            << "ttyS0 ttyACM0" << "ttyACM0" << "open -ttyACM0 lost +ttyACM0" << QStringList{"ttyS0", "ttyACM0"}
-            << "ttyACM0" << "ttyACM0" << 1;
+            << "ttyS0 ttyACM0"
+            << "ttyACM0"
+            << "open -ttyACM0 lost +ttyACM0" << QStringList{"ttyS0", "ttyACM0"} << "ttyACM0"
+            << "ttyACM0" << 1;
         QTest::newRow("no reconnecting after a Close by the user")
-            << "ttyUSB0@r7" << "ttyUSB0" << "open close -ttyUSB0 +ttyUSB0@r7" << QStringList{"ttyUSB0"}
-            << "ttyUSB0" << "ttyUSB0" << 0;
+            << "ttyUSB0@r7"
+            << "ttyUSB0"
+            << "open close -ttyUSB0 +ttyUSB0@r7" << QStringList{"ttyUSB0"} << "ttyUSB0"
+            << "ttyUSB0" << 0;
         QTest::newRow("no reconnecting once the user picked another port")
-            << "ttyS0 ttyUSB0@r7" << "ttyUSB0" << "open -ttyUSB0 lost pick:ttyS0 +ttyUSB0@r7"
-            << QStringList{"ttyS0", "ttyUSB0"} << "ttyS0" << "ttyS0" << 0;
+            << "ttyS0 ttyUSB0@r7"
+            << "ttyUSB0"
+            << "open -ttyUSB0 lost pick:ttyS0 +ttyUSB0@r7" << QStringList{"ttyS0", "ttyUSB0"} << "ttyS0"
+            << "ttyS0" << 0;
         QTest::newRow("reconnecting asks again on every poll until opened")
-            << "ttyUSB0@r7" << "ttyUSB0" << "open -ttyUSB0 lost +ttyUSB0@r7 poll poll open poll"
-            << QStringList{"ttyUSB0"} << "ttyUSB0" << "ttyUSB0" << 3;
+            << "ttyUSB0@r7"
+            << "ttyUSB0"
+            << "open -ttyUSB0 lost +ttyUSB0@r7 poll poll open poll" << QStringList{"ttyUSB0"} << "ttyUSB0"
+            << "ttyUSB0" << 3;
     }
     void sequences()
     {
@@ -167,6 +201,26 @@ private slots:
         QCOMPARE(box.currentText(), current);
         QCOMPARE(tracker.savedChoice(), savedAtExit);
         QCOMPARE(back.count(), backs);
+    }
+
+    // A listing costs milliseconds where there is no udev: while a lost device stays away, the
+    // reconnect timer lists again only when something came or went.
+    void waitingForALostPortListsOnlyOnChange()
+    {
+        FakePorts::set(parsePorts(QStringLiteral("ttyUSB0@r7")), false);
+        PortCombo box;
+        PortTracker tracker(std::make_unique<FakePorts>(), &box);
+        tracker.refresh();
+        tracker.opened();
+        FakePorts::unplug(QStringLiteral("ttyUSB0"), false);
+        tracker.lineLost(true);
+        const int before = FakePorts::listings();
+        QTest::qWait(1600);
+        QCOMPARE(FakePorts::listings(), before);
+        QSignalSpy back(&tracker, &PortTracker::lostPortBack);
+        FakePorts::plug(parsePort(QStringLiteral("ttyUSB0@r7")), false);
+        QTRY_COMPARE_WITH_TIMEOUT(back.count(), 1, 1000);
+        QCOMPARE(FakePorts::listings(), before + 1);
     }
 
     // Where no udev tells of a new device, opening the list lists again.
@@ -231,8 +285,9 @@ private slots:
         QVERIFY(second.ok());
         QElapsedTimer since;
         since.start();
-        FakePorts::plug(fakePort(second.path(), sameIdentity ? QStringLiteral("by-id:usb-Maker_Reader_42-if00")
-                                                             : QStringLiteral("by-id:usb-Maker_Reader_43-if00")));
+        FakePorts::plug(fakePort(second.path(), sameIdentity
+                                                    ? QStringLiteral("by-id:usb-Maker_Reader_42-if00")
+                                                    : QStringLiteral("by-id:usb-Maker_Reader_43-if00")));
         if (!reopens) {
             QTest::qWait(1500);
             QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
@@ -274,16 +329,25 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason"); // the start of the second line; %1 is the device
-        QTest::newRow("no ports") << "none" << "No serial port is present.";
-        QTest::newRow("missing device") << "missing" << "The device %1 is not there: is the reader plugged in?";
-        QTest::newRow("hung-up line") << "hungup" << "The device %1 is not there";
-        QTest::newRow("locked by another program") << "locked" << "%1 is in use by another program: sleep (process ";
-        QTest::newRow("not a serial line") << "null" << "The system says: ";
+        QTest::addColumn<int>("language");
+        QTest::newRow("no ports") << "none"
+                                  << "No serial port is present." << 0;
+        QTest::newRow("missing device") << "missing"
+                                        << "The device %1 is not there: is the reader plugged in?" << 0;
+        QTest::newRow("missing device, Chinese") << "missing"
+                                                 << "\u8bbe\u5907 %1 \u4e0d\u5b58\u5728" << 1;
+        QTest::newRow("hung-up line") << "hungup"
+                                      << "The device %1 is not there" << 0;
+        QTest::newRow("locked by another program") << "locked"
+                                                   << "%1 is in use by another program: sleep (process " << 0;
+        QTest::newRow("not a serial line") << "null"
+                                           << "The system says: " << 0;
     }
     void failureReasons()
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
+        QFETCH(int, language);
         auto line = std::make_unique<PtyLine>();
         QString path = line->path();
         QProcess holder;
@@ -301,7 +365,8 @@ private slots:
             holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
             QVERIFY(holder.waitForStarted());
             for (const char* dir : {"/var/lock", "/run/lock", "/tmp"}) {
-                QFile file(QStringLiteral("%1/LCK..%2").arg(QLatin1String(dir), path.mid(5).replace('/', '_')));
+                QFile file(
+                    QStringLiteral("%1/LCK..%2").arg(QLatin1String(dir), path.mid(5).replace('/', '_')));
                 if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                     file.write(QByteArray::number(holder.processId()) + "\nsleep\n" +
                                QSysInfo::machineHostName().toUtf8() + "\n");
@@ -311,7 +376,8 @@ private slots:
             }
             QVERIFY(!lock.isEmpty());
         }
-        Dialog* d = m_fx.start(path.isEmpty() ? QStringList() : QStringList{path});
+        Dialog* d = m_fx.start(path.isEmpty() ? QStringList() : QStringList{path},
+                               "[other]\nlanguage=" + QByteArray::number(language) + "\n");
         d->show();
         QString text;
         QTimer poll;
@@ -327,11 +393,13 @@ private slots:
             QFile::remove(lock);
         holder.kill();
         holder.waitForFinished();
-        QCOMPARE(text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Open failed"));
+        QCOMPARE(text.section(QLatin1Char('\n'), 0, 0),
+                 language ? QStringLiteral("\u7aef\u53e3\u6253\u5f00\u5931\u8d25\uff01")
+                          : QStringLiteral("Open failed"));
         const QString second = text.section(QLatin1Char('\n'), 1);
         const QString want = reason.contains(QLatin1String("%1")) ? reason.arg(path) : reason;
         QVERIFY2(second.startsWith(want), qPrintable(second));
-        QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
+        QVERIFY(child<QComboBox>(d, "m_port")->isEnabled()); // still closed
     }
 
     void noPermissionNamesTheGroupAndTheCommand()

@@ -35,7 +35,8 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     QString fileProblem;
-    const std::unique_ptr<QSettings> settingsFile = settings::openForReading(settings::kFileName, &fileProblem);
+    const std::unique_ptr<QSettings> settingsFile =
+        settings::openForReading(settings::kFileName, &fileProblem);
     const QSettings& file = *settingsFile;
     m_language = settings::readInt(file, settings::kLanguage);
     m_waitTimes = settings::readInt(file, settings::kWaitTimes);
@@ -93,7 +94,8 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     if (fileProblem.isEmpty()) {
         const QString why = settings::writeProblem(settings::kFileName);
         if (!why.isEmpty())
-            fileProblem = tr("The settings cannot be saved (%1): changes made now are lost at exit.").arg(why);
+            fileProblem =
+                tr("The settings cannot be saved (%1): changes made now are lost at exit.").arg(why);
     }
     if (!fileProblem.isEmpty()) {
         std::fprintf(stderr, "fyro: %s\n", qPrintable(fileProblem));

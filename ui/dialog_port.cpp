@@ -135,7 +135,8 @@ QString Dialog::reasonFor(const OpenFailure& failure, const QString& location) c
                 .arg(failure.holder.pid);
         return tr("%1 is in use by another program.").arg(location);
     case OpenFailure::LockFailed:
-        return tr("The lock for %1 cannot be taken: no lock file can be made in %2.").arg(location, failure.detail);
+        return tr("The lock for %1 cannot be taken: no lock file can be made in %2.")
+            .arg(location, failure.detail);
     case OpenFailure::Other:
         break;
     }

@@ -1,10 +1,28 @@
 #include "port_tracker.h"
 
 #include <QComboBox>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
 constexpr int kPollMs = 500;
+
+// Whether a device answers at this node at all; a hung-up or vanished one does not. Much
+// cheaper than a full open attempt with its lock file.
+bool answers(const QString& location)
+{
+    const int fd =
+        ::open(QFile::encodeName(location).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno != ENOENT && errno != ENXIO && errno != ENODEV && errno != EIO;
+}
 
 QString locationOf(const QString& name)
 {
@@ -16,7 +34,7 @@ PortTracker::PortTracker(std::unique_ptr<PortSource> source, QComboBox* box, QOb
     : QObject(parent), m_source(std::move(source)), m_box(box)
 {
     m_poll.setInterval(kPollMs);
-    connect(&m_poll, &QTimer::timeout, this, &PortTracker::refresh);
+    connect(&m_poll, &QTimer::timeout, this, &PortTracker::poll);
     connect(m_source.get(), &PortSource::changed, this, &PortTracker::refresh);
     // Only a choice the user makes in the list, never one made here, replaces the saved one.
     connect(m_box, QOverload<int>::of(&QComboBox::activated), this, &PortTracker::userPicked);
@@ -39,6 +57,7 @@ QString PortTracker::savedChoice() const
 
 void PortTracker::refresh()
 {
+    m_stamp = m_source->stamp();
     m_ports = m_source->ports();
     QStringList names;
     for (const PortInfo& port : m_ports)
@@ -90,6 +109,24 @@ void PortTracker::showNames(const QStringList& names, const QString& current)
     const int index = m_box->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0 && index != m_box->currentIndex())
         m_box->setCurrentIndex(index);
+}
+
+void PortTracker::poll()
+{
+    if (!m_lost)
+        return;
+    // A listing costs milliseconds, twice a second for as long as the device stays away; list
+    // only when something came or went. A device known by its path alone is simply tried again
+    // while its node is there.
+    if (m_source->stamp() != m_stamp) {
+        refresh();
+        return;
+    }
+    const int index = m_box->findText(m_lost->name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (m_lost->identity.isEmpty() && index >= 0 && answers(m_lost->location)) {
+        m_box->setCurrentIndex(index);
+        emit lostPortBack();
+    }
 }
 
 bool PortTracker::isLost(const PortInfo& port) const

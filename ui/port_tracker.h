@@ -46,6 +46,7 @@ signals:
     void lostPortBack();
 
 private:
+    void poll();
     void userPicked(int index);
     void showNames(const QStringList& names, const QString& current);
     bool isLost(const PortInfo& port) const;
@@ -57,6 +58,7 @@ private:
     bool m_open = false;
     PortInfo m_openPort;
     std::optional<PortInfo> m_lost;
+    QByteArray m_stamp;
     // While reconnecting only: a device that comes back is seen within a second even where no
     // udev tells us so.
     QTimer m_poll;

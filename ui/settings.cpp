@@ -81,9 +81,11 @@ std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* prob
     const QByteArray path = QFile::encodeName(fileName);
     if (::stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
         if (problem)
-            *problem = QCoreApplication::translate(
-                           "Dialog", "%1 is not a regular file, so the settings are neither read from it nor saved to it.")
-                           .arg(QFileInfo(fileName).absoluteFilePath());
+            *problem =
+                QCoreApplication::translate(
+                    "Dialog",
+                    "%1 is not a regular file, so the settings are neither read from it nor saved to it.")
+                    .arg(QFileInfo(fileName).absoluteFilePath());
         // A settings object without a file: it reads nothing and is never written.
         return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
     }

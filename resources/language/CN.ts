@@ -87,5 +87,61 @@
         <source>Close dropped %1 code(s) that were still waiting.</source>
         <translation>关闭时丢弃了 %1 个仍在等待的条码。</translation>
     </message>
+    <message>
+        <source>%1 is not a regular file, so the settings are neither read from it nor saved to it.</source>
+        <translation>%1 不是普通文件，因此既不从中读取设置，也不向其保存设置。</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file.</source>
+        <translation>%1 不是普通文件。</translation>
+    </message>
+    <message>
+        <source>%1 could not be written.</source>
+        <translation>无法写入 %1。</translation>
+    </message>
+    <message>
+        <source>The settings cannot be saved (%1): changes made now are lost at exit.</source>
+        <translation>无法保存设置（%1）：现在所做的更改将在退出时丢失。</translation>
+    </message>
+    <message>
+        <source>No serial port is present.</source>
+        <translation>没有可用的串口。</translation>
+    </message>
+    <message>
+        <source>The device %1 is not there: is the reader plugged in?</source>
+        <translation>设备 %1 不存在：读码器是否已插好？</translation>
+    </message>
+    <message>
+        <source>No permission to use %1: it belongs to the group %2. Join that group with
+sudo usermod -aG %2 $USER
+then log out and in again.</source>
+        <translation>无权使用 %1：它属于组 %2。请用以下命令加入该组
+sudo usermod -aG %2 $USER
+然后注销并重新登录。</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program: %2 (process %3).</source>
+        <translation>%1 正被另一个程序使用：%2（进程 %3）。</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program.</source>
+        <translation>%1 正被另一个程序使用。</translation>
+    </message>
+    <message>
+        <source>The lock for %1 cannot be taken: no lock file can be made in %2.</source>
+        <translation>无法锁定 %1：无法在 %2 中创建锁文件。</translation>
+    </message>
+    <message>
+        <source>The system says: %1</source>
+        <translation>系统提示：%1</translation>
+    </message>
+    <message>
+        <source>%1 (process %2)</source>
+        <translation>%1（进程 %2）</translation>
+    </message>
+    <message>
+        <source>Another program has %1 open as well: %2. It may take codes before Fyro sees them; close it first.</source>
+        <translation>另一个程序也打开了 %1：%2。它可能会在 Fyro 之前取走条码；请先关闭它。</translation>
+    </message>
 </context>
 </TS>

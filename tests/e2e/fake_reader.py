@@ -6,8 +6,10 @@
 Opens a pseudo-terminal, writes the path of its device side to PATHFILE, then sends every line
 written to FIFO as one burst of bytes (UTF-8, without the line end), the way a scanner sends a
 code. The line "!settings" is not sent: instead the reader writes the line's speed, as the
-program on the other side set it, to PATHFILE.settings ("speed 115200"). It keeps its own handle
-on the line for that, since the program opens the line for itself alone.
+program on the other side set it, to PATHFILE.settings ("speed 115200"); the device side of a
+pseudo-terminal reports the settings of the program's side. The reader keeps no handle on the
+program's side itself: a real reader does not, and the program names any other process it finds
+reading its port.
 Ends on SIGTERM.
 """
 import os
@@ -26,13 +28,13 @@ def main():
     with open(path_file + ".tmp", "w") as f:
         f.write(os.ttyname(slave))
     os.rename(path_file + ".tmp", path_file)
-    # Keeps the device side open, so the line stays up between two programs that use it.
+    os.close(slave)
     while True:
         with open(fifo, "rb") as commands:
             for line in commands:
                 code = line.rstrip(b"\n")
                 if code == b"!settings":
-                    speed = SPEEDS.get(termios.tcgetattr(slave)[4], 0)
+                    speed = SPEEDS.get(termios.tcgetattr(master)[4], 0)
                     with open(path_file + ".settings.tmp", "w") as f:
                         f.write("speed %d\n" % speed)
                     os.rename(path_file + ".settings.tmp", path_file + ".settings")
