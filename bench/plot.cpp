@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTextStream>
 #include <algorithm>
 
 namespace
@@ -35,10 +34,12 @@ int main(int argc, char** argv)
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
         return 1;
     QList<Row> rows;
-    QTextStream text(&in);
-    text.setCodec("UTF-8");
-    while (!text.atEnd()) {
-        const QStringList f = text.readLine().split('\t');
+    // Read as bytes and decoded as UTF-8 line by line: the same with every Qt.
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        const QStringList f = QString::fromUtf8(line).split('\t');
         if (f.size() >= 5)
             rows << Row{f[0], f[2], f[4], f[1].toDouble(), f[3].toDouble()};
     }

@@ -1,5 +1,6 @@
 #include "code_delivery.h"
 
+#include "code_page.h"
 #include "key_injector.h"
 
 #include <QClipboard>
@@ -7,7 +8,7 @@
 QString composeText(const DeliveryForm& form, const char* code)
 {
     QString text = form.prefix;
-    text += form.encoding == 0 ? QString::fromLocal8Bit(code) : QString::fromUtf8(code);
+    text += form.encoding == 0 ? code_page::decodeAnsi(code) : QString::fromUtf8(code);
     text += form.suffix;
     return text;
 }

@@ -12,7 +12,7 @@ TEST="trayer wmctrl x11-xkb-utils socat xclip clang-format binutils-mingw-w64-x8
 g++-mingw-w64-x86-64"
 # The applications that delivery is tested against, and clipboard managers beside them.
 TEST="$TEST chromium xterm python3-gi gir1.2-gtk-3.0 copyq xfce4-clipman dbus-daemon xkb-data
-x11-xserver-utils"
+x11-xserver-utils locales"
 
 case "${1:-test}" in
   build) WANT="$BUILD" ;;

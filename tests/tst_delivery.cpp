@@ -1,5 +1,6 @@
 // Code delivery with a recording injector: texts, key streams, the clipboard and pacing.
 #include "keys/code_delivery.h"
+#include "keys/code_page.h"
 #include "keys/delivery_queue.h"
 #include "keys/null_injector.h"
 #include "keys/paste_backend.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
-#include <QTextCodec>
 #include <QWindow>
 #include <cstring>
 
@@ -142,14 +142,13 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(QString, text);
         // A Western European 8-bit code page stands for the local one.
-        QTextCodec* old = QTextCodec::codecForLocale();
-        QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+        QVERIFY(code_page::setAnsi("ISO-8859-1"));
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->setText(QStringLiteral("what was there before"));
         RecordingInjector keys;
         std::unique_ptr<char[]> b(block(code));
         deliverCode(keys, *clipboard, DeliveryForm{prefix, suffix, encoding, 0, 0}, b.get());
-        QTextCodec::setCodecForLocale(old);
+        code_page::setAnsi(QByteArray());
         QCOMPARE(clipboard->text(), text);
         QVERIFY(keys.events == chord()); // sent even for an empty text
     }

@@ -1,5 +1,6 @@
 #include "dialog.h"
 
+#include "keys/code_page.h"
 #include "keys/delivery_queue.h"
 #include "notice.h"
 #include "port_combo.h"
@@ -35,6 +36,7 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     QString fileProblem;
+    QStringList problems; // said once the dialog is up
     const std::unique_ptr<QSettings> settingsFile =
         settings::openForReading(settings::kFileName, &fileProblem);
     const QSettings& file = *settingsFile;
@@ -42,9 +44,13 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     m_waitTimes = settings::readInt(file, settings::kWaitTimes);
     if (m_language == 1) {
         // Installed before the tray actions are made, so their texts come out translated too.
-        m_translator.load(QStringLiteral(":/langu/language/CN.qm"), QString(), QString(), QString());
-        QCoreApplication::installTranslator(&m_translator);
-        ui.retranslateUi(this);
+        if (m_translator.load(QStringLiteral(":/langu/language/CN.qm"), QString(), QString(), QString())) {
+            QCoreApplication::installTranslator(&m_translator);
+            ui.retranslateUi(this);
+        } else {
+            // Built in, so this is a broken build rather than anything the user can mend.
+            std::fprintf(stderr, "fyro: the Chinese catalogue could not be loaded; the texts stay English\n");
+        }
     }
     m_thread.setSerialPort(&m_serialPort);
     if (m_waitTimes < 1)
@@ -71,6 +77,11 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
         },
         this);
     m_delivery->setOptions(settings::readDelivery(file));
+    const QString codePage = settings::readText(file, QStringLiteral("/delivery/codepage")).trimmed();
+    if (!code_page::setAnsi(codePage.toLatin1()))
+        problems << tr("The code page %1 named in fyro.ini is not known here: ANSI codes are decoded "
+                       "with the locale's, %2.")
+                        .arg(codePage, QString::fromLatin1(code_page::ansiName()));
     m_notice = new Notice(this);
 
     connect(ui.m_more, SIGNAL(clicked()), this, SLOT(slo_moreClicked()));
@@ -79,7 +90,11 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     connect(m_trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)), this,
             SLOT(slo_activated(QSystemTrayIcon::ActivationReason)));
     connect(m_openAction, SIGNAL(triggered()), this, SLOT(slo_openClicked()));
-    connect(m_quitAction, SIGNAL(triggered()), this, SLOT(close()));
+    // Closing a hidden window does not end the event loop with every Qt, so Quit says so itself.
+    connect(m_quitAction, &QAction::triggered, this, [this] {
+        close();
+        QCoreApplication::quit();
+    });
     connect(&m_thread, &SerialThread::sig_lineLost, this, &Dialog::slo_lineLost);
     connect(m_ports, &PortTracker::lostPortBack, this, &Dialog::slo_lostPortBack);
     connect(static_cast<PortCombo*>(ui.m_port), &PortCombo::aboutToPopUp, m_ports, &PortTracker::refresh);
@@ -94,12 +109,14 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     if (fileProblem.isEmpty()) {
         const QString why = settings::writeProblem(settings::kFileName);
         if (!why.isEmpty())
-            fileProblem =
-                tr("The settings cannot be saved (%1): changes made now are lost at exit.").arg(why);
+            problems << tr("The settings cannot be saved (%1): changes made now are lost at exit.").arg(why);
+    } else {
+        problems.prepend(fileProblem);
     }
-    if (!fileProblem.isEmpty()) {
-        std::fprintf(stderr, "fyro: %s\n", qPrintable(fileProblem));
-        QTimer::singleShot(0, this, [this, fileProblem] { tell(fileProblem); });
+    if (!problems.isEmpty()) {
+        const QString text = problems.join(QLatin1Char('\n'));
+        std::fprintf(stderr, "fyro: %s\n", qPrintable(text));
+        QTimer::singleShot(0, this, [this, text] { tell(text); });
     }
 }
 

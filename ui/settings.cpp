@@ -1,12 +1,15 @@
 #include "settings.h"
 
+#include "ini_text.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QSettings>
-#include <QTextCodec>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
@@ -34,43 +37,20 @@ constexpr TextKey kTextKeys[] = {
 // user wrote rather than turning it into an empty text that the exit would store over theirs.
 QString textOf(const QVariant& value)
 {
-    if (value.type() == QVariant::StringList)
+    if (value.userType() == QMetaType::QStringList)
         return value.toStringList().join(QStringLiteral(", "));
     return value.toString();
 }
 
-// Bytes above 127 that make valid UTF-8 were written by a UTF-8 editor: the program itself
-// writes only ASCII, and Latin-1 text almost never happens to be valid UTF-8.
-bool handWrittenUtf8(const QString& fileName)
+QByteArray contentsOf(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    bool high = false;
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) > 127) {
-            high = true;
-            break;
-        }
-    if (!high)
-        return false;
-    QTextCodec::ConverterState state;
-    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0;
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString systemText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-bool isTextKey(const QString& key)
-{
-    for (const TextKey& text : kTextKeys)
-        if (key == QLatin1String(text.path + 1))
-            return true;
-    return key == kLanguage.mid(1) || key == kWaitTimes.mid(1);
 }
 
 } // namespace
@@ -89,10 +69,18 @@ std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* prob
         // A settings object without a file: it reads nothing and is never written.
         return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
     }
-    auto file = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
-    if (handWrittenUtf8(fileName))
-        file->setIniCodec("UTF-8");
-    return file;
+    const QByteArray bytes = contentsOf(fileName);
+    const QByteArray ascii = ini_text::escaped(bytes);
+    if (ascii == bytes)
+        return std::make_unique<QSettings>(fileName, QSettings::IniFormat);
+    // Read from a copy in the escaped form, which every build reads alike; the settings object
+    // has read it all by the time it is made, so the copy can go at once.
+    QTemporaryDir dir;
+    QFile copy(dir.filePath(QStringLiteral("fyro.ini")));
+    if (!dir.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(ascii) != ascii.size())
+        return std::make_unique<QSettings>(fileName, QSettings::IniFormat);
+    copy.close();
+    return std::make_unique<QSettings>(copy.fileName(), QSettings::IniFormat);
 }
 
 QString writeProblem(const QString& fileName)
@@ -140,7 +128,7 @@ DeliveryOptions readDelivery(const QSettings& file)
     const QVariant typeIn = file.value(QStringLiteral("delivery/typein"));
     if (typeIn.isValid()) {
         // A list either way: the settings class reads an unquoted comma as one.
-        const QStringList names = typeIn.type() == QVariant::StringList
+        const QStringList names = typeIn.userType() == QMetaType::QStringList
                                       ? typeIn.toStringList()
                                       : typeIn.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString& name : names)
@@ -189,23 +177,36 @@ QString saveFile(const QString& fileName, const QWidget* form, const QString& po
     if (::stat(QFile::encodeName(fileName).constData(), &st) == 0 && !S_ISREG(st.st_mode))
         return QCoreApplication::translate("Dialog", "%1 is not a regular file.")
             .arg(QFileInfo(fileName).absoluteFilePath());
-    QSettings file(fileName, QSettings::IniFormat);
-    if (handWrittenUtf8(fileName)) {
-        // Written back in the escaped form, but from values read as what the user wrote; the
-        // settings class would read the rest of the file as Latin-1 and keep it that way.
-        const auto read = openForReading(fileName, nullptr);
-        for (const QString& key : read->allKeys())
-            if (!isTextKey(key))
-                file.setValue(key, read->value(key));
+    const QString problem = writeProblem(fileName);
+    if (!problem.isEmpty())
+        return problem;
+    const QString couldNot = QCoreApplication::translate("Dialog", "%1 could not be written.")
+                                 .arg(QFileInfo(fileName).absoluteFilePath());
+
+    // The settings class writes into a file of its own, keeping what else the old file held
+    // (the optional groups, as the user wrote them); its text, in the escaped form, then
+    // replaces the old file whole, or not at all.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return couldNot;
+    const QString draft = dir.filePath(QStringLiteral("fyro.ini"));
+    {
+        const auto old = openForReading(fileName, nullptr);
+        QSettings out(draft, QSettings::IniFormat);
+        for (const QString& key : old->allKeys())
+            out.setValue(key, old->value(key));
+        save(out, form, port, language, waitTimes);
+        out.sync();
+        if (out.status() != QSettings::NoError)
+            return couldNot;
     }
-    save(file, form, port, language, waitTimes);
-    file.sync();
-    if (file.status() == QSettings::NoError)
-        return QString();
-    const QString why = writeProblem(fileName);
-    return why.isEmpty() ? QCoreApplication::translate("Dialog", "%1 could not be written.")
-                               .arg(QFileInfo(fileName).absoluteFilePath())
-                         : why;
+    const QByteArray text = ini_text::escaped(contentsOf(draft));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        const QString why = writeProblem(fileName);
+        return why.isEmpty() ? couldNot : why;
+    }
+    return QString();
 }
 
 } // namespace settings

@@ -1,7 +1,6 @@
 #include "x11_fetch_watch.h"
 
 #include <QCoreApplication>
-#include <QX11Info>
 
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -59,11 +58,12 @@ void X11FetchWatch::syncAnswer()
 {
     // A round trip on the toolkit's connection: the server has then carried out the answer it
     // sent, so the target has it in its queue before any key we send afterwards.
-    if (xcb_connection_t* c = QX11Info::connection())
+    if (xcb_connection_t* c = qt_compat::xcbConnection())
         free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message, long*)
+bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message,
+                                      qt_compat::NativeEventResult*)
 {
     if (eventType != "xcb_generic_event_t")
         return false;

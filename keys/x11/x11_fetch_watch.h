@@ -7,6 +7,7 @@
 // for every new content, do not count, nor do requests for the list of formats on their own.
 #pragma once
 
+#include "app/qt_compat.h"
 #include "keys/fetch_watch.h"
 #include "x11_focus.h"
 
@@ -39,7 +40,8 @@ public:
     bool sawText() const override { return m_reads > 0; }
     void syncAnswer() override;
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message,
+                           qt_compat::NativeEventResult* result) override;
 
 private:
     X11Focus m_focus;

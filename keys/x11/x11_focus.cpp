@@ -1,6 +1,6 @@
 #include "x11_focus.h"
 
-#include <QX11Info>
+#include "app/qt_compat.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -8,7 +8,7 @@
 
 X11Display openX11Display()
 {
-    if (!QX11Info::isPlatformX11())
+    if (!qt_compat::onX11())
         return nullptr;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -19,7 +19,7 @@ X11Display openX11Display()
 X11Focus::X11Focus(X11Display display) : m_display(std::move(display))
 {
     // The same for every client of a server; the bits above it tell the clients apart.
-    if (xcb_connection_t* c = QX11Info::connection())
+    if (xcb_connection_t* c = qt_compat::xcbConnection())
         m_clientMask = xcb_get_setup(c)->resource_id_mask;
 }
 

@@ -1,0 +1,115 @@
+// "ANSI": the code page of the locale, or the one fyro.ini names, decoded the same in every build.
+#include "keys/code_page.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+class CodePageTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_locales;
+
+    // Decodes `bytes` in a process of its own started under `locale` (from m_locales).
+    QString decodedUnder(const QString& locale, const QByteArray& bytes)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOCPATH"), m_locales.path());
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--decode"), QString::fromLatin1(bytes.toHex())});
+        if (!child.waitForFinished(30000))
+            return QStringLiteral("(hung)");
+        return QString::fromUtf8(QByteArray::fromHex(child.readAllStandardOutput().trimmed()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The locales are made here, so the test needs none installed.
+        for (const auto& [source, charmap] : {std::pair{"en_US", "ISO-8859-1"}, {"zh_CN", "GBK"}, {"ru_RU", "KOI8-R"}}) {
+            const QString name = QStringLiteral("%1.%2").arg(QLatin1String(source), QLatin1String(charmap));
+            const int rc = QProcess::execute(QStringLiteral("localedef"),
+                                             {QStringLiteral("-i"), QLatin1String(source), QStringLiteral("-f"),
+                                              QLatin1String(charmap), m_locales.filePath(name)});
+            if (rc != 0 && rc != 1) // 1: made, with warnings
+                QSKIP("localedef cannot make the test's locales (package locales)");
+        }
+    }
+
+    void named_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Latin-1") << QByteArray("ISO-8859-1") << QByteArray("caf\xe9") << QStringLiteral("caf\u00e9");
+        QTest::newRow("GBK") << QByteArray("GBK") << QByteArray("\xb6\xab\xbe\xa9-1") << QStringLiteral("\u4e1c\u4eac-1");
+        QTest::newRow("Big5") << QByteArray("Big5") << QByteArray("\xaa" "F\xa8\xca") << QStringLiteral("\u6771\u4eac");
+        QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS") << QByteArray("\x93\x8c\x8b\x9e")
+                                   << QStringLiteral("\u6771\u4eac");
+        QTest::newRow("GBK, a lead byte cut off at the end")
+            << QByteArray("GBK") << QByteArray("A\xb6") << QStringLiteral("A\ufffd");
+        QTest::newRow("GBK, a byte that starts nothing, then more")
+            << QByteArray("GBK") << QByteArray("A\xff" "B\xb6\xab") << QStringLiteral("A\ufffd" "B\u4e1c");
+        QTest::newRow("UTF-8 as a code page") << QByteArray("UTF-8") << QByteArray("\xc3\xa9") << QStringLiteral("\u00e9");
+    }
+    void named()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QVERIFY(code_page::setAnsi(name));
+        QCOMPARE(code_page::decodeAnsi(bytes.constData()), text);
+        QVERIFY(code_page::setAnsi(QByteArray()));
+    }
+
+    void unknownNameKeepsTheLocales()
+    {
+        QVERIFY(code_page::setAnsi("GBK"));
+        QVERIFY(!code_page::setAnsi("NO-SUCH-PAGE"));
+        QCOMPARE(code_page::ansiName(), QByteArray("GBK")); // the last good one stays
+        QVERIFY(code_page::setAnsi(QByteArray()));
+        QVERIFY(code_page::ansiName() != "GBK");
+    }
+
+    // Without a name, the codeset of the locale the program was started in.
+    void locales_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ISO-8859-1") << "en_US.ISO-8859-1" << QByteArray("caf\xe9") << QStringLiteral("caf\u00e9");
+        QTest::newRow("GBK") << "zh_CN.GBK" << QByteArray("\xb6\xab\xbe\xa9") << QStringLiteral("\u4e1c\u4eac");
+        QTest::newRow("KOI8-R") << "ru_RU.KOI8-R" << QByteArray("\xf0\xd2\xc9") << QStringLiteral("\u041f\u0440\u0438");
+        QTest::newRow("C.UTF-8") << "C.UTF-8" << QByteArray("caf\xc3\xa9") << QStringLiteral("caf\u00e9");
+        // The C locale's ASCII would lose every byte above 127; it is read byte for byte.
+        QTest::newRow("C") << "C" << QByteArray("caf\xe9") << QStringLiteral("caf\u00e9");
+    }
+    void locales()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(decodedUnder(locale, bytes), text);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--decode") == 0) {
+        QCoreApplication app(argc, argv); // sets the locale from the environment, as the program's does
+        const QByteArray code = QByteArray::fromHex(argv[2]);
+        std::printf("%s\n", code_page::decodeAnsi(code.constData()).toUtf8().toHex().constData());
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    CodePageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_codepage.moc"
