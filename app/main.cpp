@@ -1,17 +1,35 @@
+#include "command_line.h"
+#include "platform_choice.h"
 #include "quit_on_signal.h"
 #include "ui/dialog.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <memory>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    const command_line::Outcome command = command_line::parse(argc, argv);
+    if (!command.run) {
+        std::fputs(command.out.toLocal8Bit().constData(), stdout);
+        std::fputs(command.err.toLocal8Bit().constData(), stderr);
+        return command.exitCode;
+    }
     // Fyro draws nothing with OpenGL, yet Qt's X11 platform would load the GL stack (a software
     // one where there is no driver: most of the start-up time and memory). A value the user set
     // is left as it is.
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    bool platformArgument = false;
+    for (int i = 1; i < argc; ++i)
+        platformArgument = platformArgument || std::strcmp(argv[i], "-platform") == 0 ||
+                           std::strcmp(argv[i], "--platform") == 0;
+    const QByteArray platform =
+        platform_choice::choose([](const char* name) { return qgetenv(name); }, platformArgument);
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
+
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/logo/pic/f.png")));
     quitOnTerminationSignals();

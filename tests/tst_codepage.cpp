@@ -22,7 +22,8 @@ class CodePageTest : public QObject
         env.insert(QStringLiteral("LOCPATH"), m_locales.path());
         env.insert(QStringLiteral("LC_ALL"), locale);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--decode"), QString::fromLatin1(bytes.toHex())});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--decode"), QString::fromLatin1(bytes.toHex())});
         if (!child.waitForFinished(30000))
             return QStringLiteral("(hung)");
         return QString::fromUtf8(QByteArray::fromHex(child.readAllStandardOutput().trimmed()));
@@ -32,11 +33,13 @@ private slots:
     void initTestCase()
     {
         // The locales are made here, so the test needs none installed.
-        for (const auto& [source, charmap] : {std::pair{"en_US", "ISO-8859-1"}, {"zh_CN", "GBK"}, {"ru_RU", "KOI8-R"}}) {
+        for (const auto& [source, charmap] :
+             {std::pair{"en_US", "ISO-8859-1"}, {"zh_CN", "GBK"}, {"ru_RU", "KOI8-R"}}) {
             const QString name = QStringLiteral("%1.%2").arg(QLatin1String(source), QLatin1String(charmap));
-            const int rc = QProcess::execute(QStringLiteral("localedef"),
-                                             {QStringLiteral("-i"), QLatin1String(source), QStringLiteral("-f"),
-                                              QLatin1String(charmap), m_locales.filePath(name)});
+            const int rc =
+                QProcess::execute(QStringLiteral("localedef"),
+                                  {QStringLiteral("-i"), QLatin1String(source), QStringLiteral("-f"),
+                                   QLatin1String(charmap), m_locales.filePath(name)});
             if (rc != 0 && rc != 1) // 1: made, with warnings
                 QSKIP("localedef cannot make the test's locales (package locales)");
         }
@@ -47,16 +50,25 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Latin-1") << QByteArray("ISO-8859-1") << QByteArray("caf\xe9") << QStringLiteral("caf\u00e9");
-        QTest::newRow("GBK") << QByteArray("GBK") << QByteArray("\xb6\xab\xbe\xa9-1") << QStringLiteral("\u4e1c\u4eac-1");
-        QTest::newRow("Big5") << QByteArray("Big5") << QByteArray("\xaa" "F\xa8\xca") << QStringLiteral("\u6771\u4eac");
+        QTest::newRow("Latin-1") << QByteArray("ISO-8859-1") << QByteArray("caf\xe9")
+                                 << QStringLiteral("caf\u00e9");
+        QTest::newRow("GBK") << QByteArray("GBK") << QByteArray("\xb6\xab\xbe\xa9-1")
+                             << QStringLiteral("\u4e1c\u4eac-1");
+        QTest::newRow("Big5") << QByteArray("Big5")
+                              << QByteArray("\xaa"
+                                            "F\xa8\xca")
+                              << QStringLiteral("\u6771\u4eac");
         QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS") << QByteArray("\x93\x8c\x8b\x9e")
                                    << QStringLiteral("\u6771\u4eac");
         QTest::newRow("GBK, a lead byte cut off at the end")
             << QByteArray("GBK") << QByteArray("A\xb6") << QStringLiteral("A\ufffd");
-        QTest::newRow("GBK, a byte that starts nothing, then more")
-            << QByteArray("GBK") << QByteArray("A\xff" "B\xb6\xab") << QStringLiteral("A\ufffd" "B\u4e1c");
-        QTest::newRow("UTF-8 as a code page") << QByteArray("UTF-8") << QByteArray("\xc3\xa9") << QStringLiteral("\u00e9");
+        QTest::newRow("GBK, a byte that starts nothing, then more") << QByteArray("GBK")
+                                                                    << QByteArray("A\xff"
+                                                                                  "B\xb6\xab")
+                                                                    << QStringLiteral("A\ufffd"
+                                                                                      "B\u4e1c");
+        QTest::newRow("UTF-8 as a code page")
+            << QByteArray("UTF-8") << QByteArray("\xc3\xa9") << QStringLiteral("\u00e9");
     }
     void named()
     {
@@ -83,9 +95,12 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("ISO-8859-1") << "en_US.ISO-8859-1" << QByteArray("caf\xe9") << QStringLiteral("caf\u00e9");
-        QTest::newRow("GBK") << "zh_CN.GBK" << QByteArray("\xb6\xab\xbe\xa9") << QStringLiteral("\u4e1c\u4eac");
-        QTest::newRow("KOI8-R") << "ru_RU.KOI8-R" << QByteArray("\xf0\xd2\xc9") << QStringLiteral("\u041f\u0440\u0438");
+        QTest::newRow("ISO-8859-1") << "en_US.ISO-8859-1" << QByteArray("caf\xe9")
+                                    << QStringLiteral("caf\u00e9");
+        QTest::newRow("GBK") << "zh_CN.GBK" << QByteArray("\xb6\xab\xbe\xa9")
+                             << QStringLiteral("\u4e1c\u4eac");
+        QTest::newRow("KOI8-R") << "ru_RU.KOI8-R" << QByteArray("\xf0\xd2\xc9")
+                                << QStringLiteral("\u041f\u0440\u0438");
         QTest::newRow("C.UTF-8") << "C.UTF-8" << QByteArray("caf\xc3\xa9") << QStringLiteral("caf\u00e9");
         // The C locale's ASCII would lose every byte above 127; it is read byte for byte.
         QTest::newRow("C") << "C" << QByteArray("caf\xe9") << QStringLiteral("caf\u00e9");

@@ -1,0 +1,62 @@
+#include "command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace command_line
+{
+
+Outcome parse(int argc, char** argv)
+{
+    Outcome outcome;
+    if (argc <= 1)
+        return outcome; // the usual start costs nothing here
+
+    // The parser names the program from the application object; this one needs no display and
+    // is gone before the real one is made.
+    int count = argc;
+    QCoreApplication app(count, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("fyro"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(FYRO_VERSION));
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral(
+        "Types the codes a reader (barcode scanner, card or tag reader, scale) sends on a serial port\n"
+        "into the application that has the keyboard focus. The choices are kept in fyro.ini in the\n"
+        "directory Fyro is started from."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
+    parser.addOption(help);
+    parser.addOption(version);
+    // Qt's own, handled by the application object.
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "style",
+                             "stylesheet", "qwindowgeometry", "qwindowtitle", "qwindowicon", "session", "geometry"}) {
+        QCommandLineOption qt(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        qt.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qt);
+    }
+    for (const char* name : {"reverse", "sync", "nograb", "dograb"}) {
+        QCommandLineOption qt(QString::fromLatin1(name));
+        qt.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qt);
+    }
+
+    const QString tryHelp = QStringLiteral("Try 'fyro --help' for more information.\n");
+    if (!parser.parse(QCoreApplication::arguments())) {
+        outcome = Outcome{false, 2, QString(), QStringLiteral("fyro: %1\n").arg(parser.errorText()) + tryHelp};
+    } else if (parser.isSet(help)) {
+        outcome = Outcome{false, 0, parser.helpText(), QString()};
+    } else if (parser.isSet(version)) {
+        outcome = Outcome{false, 0, QStringLiteral("fyro %1\n").arg(QStringLiteral(FYRO_VERSION)), QString()};
+    } else if (!parser.positionalArguments().isEmpty()) {
+        outcome = Outcome{false, 2, QString(),
+                          QStringLiteral("fyro: unexpected argument '%1'.\n").arg(parser.positionalArguments().first()) +
+                              tryHelp};
+    }
+    return outcome;
+}
+
+} // namespace command_line

@@ -1,0 +1,19 @@
+// The command line, read before any display is opened: --help and --version need none.
+#pragma once
+
+#include <QString>
+
+namespace command_line
+{
+
+struct Outcome {
+    bool run = true; // false: end at once with `exitCode`
+    int exitCode = 0;
+    QString out; // for standard output
+    QString err; // for standard error
+};
+
+// Options of Qt's own (-platform, -display, -style and the like) are let through to it.
+Outcome parse(int argc, char** argv);
+
+} // namespace command_line

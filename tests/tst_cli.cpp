@@ -1,0 +1,86 @@
+// The command line, and the platform chosen where the user did not name one.
+#include "app/command_line.h"
+#include "app/platform_choice.h"
+
+#include <QTest>
+#include <vector>
+
+class CliTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("run");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out"); // the start of standard output
+        QTest::addColumn<QString>("err"); // the start of standard error
+        QTest::newRow("nothing") << QStringList() << true << 0 << "" << "";
+        QTest::newRow("--version") << QStringList{"--version"} << false << 0 << "fyro 1.0\n" << "";
+        QTest::newRow("-v") << QStringList{"-v"} << false << 0 << "fyro 1.0\n" << "";
+        QTest::newRow("--help") << QStringList{"--help"} << false << 0 << "Usage: " << "";
+        QTest::newRow("-h") << QStringList{"-h"} << false << 0 << "Usage: " << "";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << false << 2 << ""
+                                        << "fyro: Unknown option 'bogus'.\nTry 'fyro --help'";
+        QTest::newRow("an argument") << QStringList{"ttyUSB0"} << false << 2 << ""
+                                     << "fyro: unexpected argument 'ttyUSB0'.";
+        QTest::newRow("Qt's -platform") << QStringList{"-platform", "offscreen"} << true << 0 << "" << "";
+        QTest::newRow("Qt's -style and -reverse") << QStringList{"-style", "fusion", "-reverse"} << true << 0 << ""
+                                                  << "";
+        QTest::newRow("-platform without its value") << QStringList{"-platform"} << false << 2 << "" << "fyro: ";
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, run);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        std::vector<QByteArray> storage{QByteArrayLiteral("fyro")};
+        for (const QString& a : args)
+            storage.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& a : storage)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const command_line::Outcome outcome = command_line::parse(int(storage.size()), argv.data());
+        QCOMPARE(outcome.run, run);
+        QCOMPARE(outcome.exitCode, exitCode);
+        QVERIFY2(outcome.out.left(out.size()) == out, qPrintable(outcome.out));
+        QVERIFY2(outcome.err.left(err.size()) == err, qPrintable(outcome.err));
+        if (args.contains(QStringLiteral("--help")))
+            QVERIFY(!outcome.out.contains(QStringLiteral("platform"))); // Qt's own stay out of the help
+    }
+
+    void platform_data()
+    {
+        QTest::addColumn<QString>("environment"); // NAME=value, separated by blanks
+        QTest::addColumn<bool>("platformArgument");
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::newRow("X11 session") << "DISPLAY=:0 XDG_SESSION_TYPE=x11" << false << QByteArray();
+        QTest::newRow("Wayland with XWayland") << "DISPLAY=:0 WAYLAND_DISPLAY=wayland-0" << false << QByteArray("xcb");
+        QTest::newRow("Wayland by session type only") << "DISPLAY=:1 XDG_SESSION_TYPE=wayland" << false
+                                                      << QByteArray("xcb");
+        QTest::newRow("Wayland without X") << "WAYLAND_DISPLAY=wayland-0" << false << QByteArray("wayland");
+        QTest::newRow("the user's variable") << "DISPLAY=:0 WAYLAND_DISPLAY=w QT_QPA_PLATFORM=wayland" << false
+                                             << QByteArray();
+        QTest::newRow("the user's -platform") << "DISPLAY=:0 WAYLAND_DISPLAY=w" << true << QByteArray();
+        QTest::newRow("nothing at all") << "" << false << QByteArray();
+    }
+    void platform()
+    {
+        QFETCH(QString, environment);
+        QFETCH(bool, platformArgument);
+        QFETCH(QByteArray, chosen);
+        QHash<QByteArray, QByteArray> env;
+        for (const QString& pair : environment.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            env.insert(pair.section(QLatin1Char('='), 0, 0).toLatin1(), pair.section(QLatin1Char('='), 1).toLatin1());
+        QCOMPARE(platform_choice::choose([&](const char* name) { return env.value(name); }, platformArgument),
+                 chosen);
+    }
+};
+
+QTEST_APPLESS_MAIN(CliTest)
+#include "tst_cli.moc"
