@@ -1,17 +1,25 @@
-# make        build build/fyro
+# make        build build/fyro against Qt 5; make QT=6 builds build-qt6/fyro against Qt 6
 # make run    install what is missing, build, start Fyro (a demo on a virtual display when there is none)
-# make test   install what is missing, build, run every test
+# make test   install what is missing, build both, run every test on both
 # make bench  run the benchmarks and write bench/results/
+# make deb    build/fyro_<version>_amd64.deb
+QT ?= 5
+ifeq ($(QT),6)
+BUILD ?= build-qt6
+else
 BUILD ?= build
+endif
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
-CMAKE_FLAGS := -DFYRO_WERROR=$(WERROR)
+CMAKE_FLAGS := -DFYRO_WERROR=$(WERROR) -DFYRO_QT=$(QT)
 
-.PHONY: all build deps deps-run run test test-main test-tsan test-asan bench install format clean
+.PHONY: all build deps deps-run run test test-main test-cross test-package test-tsan test-asan bench deb \
+	install format clean
 
 all: build
 
 build:
+	$(if $(filter 6,$(QT)),scripts/install-deps.sh qt6)
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -25,9 +33,29 @@ run: deps-run
 	$(MAKE) build
 	scripts/run.sh $(BUILD)
 
+# Every suite on both builds; the sanitizer runs stay on Qt 5.
 test: deps
-	$(MAKE) build
-	$(MAKE) test-main test-tsan test-asan
+	$(MAKE) QT=5 build
+	$(MAKE) QT=6 build
+	$(MAKE) QT=5 test-main
+	$(MAKE) QT=6 test-main
+	$(MAKE) test-cross
+	$(MAKE) test-package
+	$(MAKE) test-tsan test-asan
+
+# Each build reads the settings file the other wrote.
+test-cross:
+	tests/ini_cross.sh build/fyro build-qt6/fyro
+
+# The package as a user installs it: lintian, install, start, remove.
+test-package: deb
+	tests/package_test.sh build/fyro_$$(sed -n 's/^project(Fyro VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)_amd64.deb
+
+deb:
+	scripts/install-deps.sh build
+	cmake -S . -B build $(CMAKE_FLAGS) -DFYRO_QT=5 >/dev/null
+	cmake --build build -j $(JOBS)
+	cd build && cpack -G DEB
 
 test-main:
 	scripts/check-format.sh
@@ -57,4 +85,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-tsan $(BUILD)-asan
+	rm -rf build build-tsan build-asan build-qt6

@@ -32,8 +32,9 @@ Outcome parse(int argc, char** argv)
     parser.addOption(help);
     parser.addOption(version);
     // Qt's own, handled by the application object.
-    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "style",
-                             "stylesheet", "qwindowgeometry", "qwindowtitle", "qwindowicon", "session", "geometry"}) {
+    for (const char* name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "style", "stylesheet",
+          "qwindowgeometry", "qwindowtitle", "qwindowicon", "session", "geometry"}) {
         QCommandLineOption qt(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         qt.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(qt);
@@ -46,15 +47,17 @@ Outcome parse(int argc, char** argv)
 
     const QString tryHelp = QStringLiteral("Try 'fyro --help' for more information.\n");
     if (!parser.parse(QCoreApplication::arguments())) {
-        outcome = Outcome{false, 2, QString(), QStringLiteral("fyro: %1\n").arg(parser.errorText()) + tryHelp};
+        outcome =
+            Outcome{false, 2, QString(), QStringLiteral("fyro: %1\n").arg(parser.errorText()) + tryHelp};
     } else if (parser.isSet(help)) {
         outcome = Outcome{false, 0, parser.helpText(), QString()};
     } else if (parser.isSet(version)) {
         outcome = Outcome{false, 0, QStringLiteral("fyro %1\n").arg(QStringLiteral(FYRO_VERSION)), QString()};
     } else if (!parser.positionalArguments().isEmpty()) {
-        outcome = Outcome{false, 2, QString(),
-                          QStringLiteral("fyro: unexpected argument '%1'.\n").arg(parser.positionalArguments().first()) +
-                              tryHelp};
+        outcome = Outcome{
+            false, 2, QString(),
+            QStringLiteral("fyro: unexpected argument '%1'.\n").arg(parser.positionalArguments().first()) +
+                tryHelp};
     }
     return outcome;
 }

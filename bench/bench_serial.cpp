@@ -87,7 +87,7 @@ int main(int argc, char** argv)
                     ::open(line2.path().toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
                 char chunk[5000];
                 while (spin.load()) {
-                    (void)::read(fd, chunk, sizeof chunk);
+                    (void)!::read(fd, chunk, sizeof chunk); // the result is of no use to a spinning loop
                     ++polls;
                 }
                 ::close(fd);

@@ -6,6 +6,12 @@ set -eu
 BUILD="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
 qttools5-dev qttools5-dev-tools libqt5x11extras5-dev libx11-dev libxtst-dev libxcb1-dev
 libxkbcommon-dev libudev-dev"
+# The Qt 6 build, beside the Qt 5 one.
+QT6="qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+qt6-qpa-plugins libgl-dev"
+# Making and checking the package, and running the Windows key layer under wine.
+PACKAGE="dpkg-dev file lintian appstream desktop-file-utils man-db"
+WINE="wine64"
 # The demo that `make run` shows where there is no display needs a virtual one and a few tools.
 RUN="fonts-wqy-microhei xvfb xauth openbox xdotool x11-utils imagemagick python3 util-linux"
 TEST="trayer wmctrl x11-xkb-utils socat xclip clang-format binutils-mingw-w64-x86-64
@@ -16,8 +22,9 @@ x11-xserver-utils locales"
 
 case "${1:-test}" in
   build) WANT="$BUILD" ;;
+  qt6) WANT="$BUILD $QT6" ;;
   run) WANT="$BUILD $RUN" ;;
-  *) WANT="$BUILD $RUN $TEST" ;;
+  *) WANT="$BUILD $QT6 $RUN $TEST $PACKAGE $WINE" ;;
 esac
 
 missing=""

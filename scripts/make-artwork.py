@@ -5,6 +5,8 @@ f.png  72x72  the program's badge: a translucent black disc, a white ring and a 
 n.png  24x24  port closed: a green radio button with a pale centre
 y.png  24x24  port open:   the same button with a green centre dot
 fyro.ico      the badge at 96x96, 32 bits with alpha, as a bitmap with its mask (Windows icon group)
+icons/        the badge at 16, 32, 48, 64, 128 and 256 px for the desktop's icon theme, and
+              fyro.svg, the same shapes as a scalable picture
 
 Each pixel is supersampled 8x8 so edges are anti-aliased. Only the standard library is used.
 """
@@ -107,6 +109,24 @@ def badge(size):
     return render(size, shade)
 
 
+def badge_svg():
+    """The badge's shapes at 72 units, as the raster pictures draw them."""
+    s, c = 1.0, 36.0
+    w, h, stem, bar = 32 * s, 37 * s, 11 * s, 9 * s
+    left, top = c - w / 2 + 1 * s, c - h / 2
+    mid = top + 15 * s
+    f = ("M{l:g},{t:g}h{w:g}v{bar:g}h{r1:g}v{m1:g}h{r2:g}v{bar:g}h{r3:g}v{rest:g}h{stemn:g}z").format(
+        l=left, t=top, w=w, bar=bar, r1=-(w - stem), m1=mid - top - bar, r2=w - 5 * s - stem,
+        r3=-(w - 5 * s - stem), rest=top + h - mid - bar, stemn=-stem)
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="72" height="72" viewBox="0 0 72 72">\n'
+            '  <title>Fyro</title>\n'
+            '  <circle cx="36" cy="36" r="34" fill="#000" fill-opacity="0.4"/>\n'
+            '  <circle cx="36" cy="36" r="34" fill="none" stroke="#fff" stroke-width="4"/>\n'
+            '  <path fill="#fff" d="%s"/>\n'
+            '</svg>\n') % f
+
+
 def radio(selected):
     size = 24
     c = size / 2.0
@@ -136,6 +156,12 @@ def main():
     ico(os.path.join(out, "..", "windows", "fyro.ico"), 96, badge(96))
     png(os.path.join(out, "n.png"), 24, radio(False))
     png(os.path.join(out, "y.png"), 24, radio(True))
+    icons = os.path.join(out, "..", "icons")
+    for size in (16, 32, 48, 64, 128, 256):
+        os.makedirs(os.path.join(icons, "%dx%d" % (size, size)), exist_ok=True)
+        png(os.path.join(icons, "%dx%d" % (size, size), "fyro.png"), size, badge(size))
+    with open(os.path.join(icons, "fyro.svg"), "w") as svg:
+        svg.write(badge_svg())
 
 
 if __name__ == "__main__":

@@ -17,19 +17,27 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out"); // the start of standard output
         QTest::addColumn<QString>("err"); // the start of standard error
-        QTest::newRow("nothing") << QStringList() << true << 0 << "" << "";
-        QTest::newRow("--version") << QStringList{"--version"} << false << 0 << "fyro 1.0\n" << "";
-        QTest::newRow("-v") << QStringList{"-v"} << false << 0 << "fyro 1.0\n" << "";
-        QTest::newRow("--help") << QStringList{"--help"} << false << 0 << "Usage: " << "";
-        QTest::newRow("-h") << QStringList{"-h"} << false << 0 << "Usage: " << "";
+        QTest::newRow("nothing") << QStringList() << true << 0 << ""
+                                 << "";
+        QTest::newRow("--version") << QStringList{"--version"} << false << 0 << "fyro 1.0\n"
+                                   << "";
+        QTest::newRow("-v") << QStringList{"-v"} << false << 0 << "fyro 1.0\n"
+                            << "";
+        QTest::newRow("--help") << QStringList{"--help"} << false << 0 << "Usage: "
+                                << "";
+        QTest::newRow("-h") << QStringList{"-h"} << false << 0 << "Usage: "
+                            << "";
         QTest::newRow("unknown option") << QStringList{"--bogus"} << false << 2 << ""
                                         << "fyro: Unknown option 'bogus'.\nTry 'fyro --help'";
         QTest::newRow("an argument") << QStringList{"ttyUSB0"} << false << 2 << ""
                                      << "fyro: unexpected argument 'ttyUSB0'.";
-        QTest::newRow("Qt's -platform") << QStringList{"-platform", "offscreen"} << true << 0 << "" << "";
-        QTest::newRow("Qt's -style and -reverse") << QStringList{"-style", "fusion", "-reverse"} << true << 0 << ""
-                                                  << "";
-        QTest::newRow("-platform without its value") << QStringList{"-platform"} << false << 2 << "" << "fyro: ";
+        QTest::newRow("Qt's -platform") << QStringList{"-platform", "offscreen"} << true << 0 << ""
+                                        << "";
+        QTest::newRow("Qt's -style and -reverse")
+            << QStringList{"-style", "fusion", "-reverse"} << true << 0 << ""
+            << "";
+        QTest::newRow("-platform without its value") << QStringList{"-platform"} << false << 2 << ""
+                                                     << "fyro: ";
     }
     void commandLine()
     {
@@ -60,12 +68,13 @@ private slots:
         QTest::addColumn<bool>("platformArgument");
         QTest::addColumn<QByteArray>("chosen");
         QTest::newRow("X11 session") << "DISPLAY=:0 XDG_SESSION_TYPE=x11" << false << QByteArray();
-        QTest::newRow("Wayland with XWayland") << "DISPLAY=:0 WAYLAND_DISPLAY=wayland-0" << false << QByteArray("xcb");
-        QTest::newRow("Wayland by session type only") << "DISPLAY=:1 XDG_SESSION_TYPE=wayland" << false
-                                                      << QByteArray("xcb");
+        QTest::newRow("Wayland with XWayland")
+            << "DISPLAY=:0 WAYLAND_DISPLAY=wayland-0" << false << QByteArray("xcb");
+        QTest::newRow("Wayland by session type only")
+            << "DISPLAY=:1 XDG_SESSION_TYPE=wayland" << false << QByteArray("xcb");
         QTest::newRow("Wayland without X") << "WAYLAND_DISPLAY=wayland-0" << false << QByteArray("wayland");
-        QTest::newRow("the user's variable") << "DISPLAY=:0 WAYLAND_DISPLAY=w QT_QPA_PLATFORM=wayland" << false
-                                             << QByteArray();
+        QTest::newRow("the user's variable")
+            << "DISPLAY=:0 WAYLAND_DISPLAY=w QT_QPA_PLATFORM=wayland" << false << QByteArray();
         QTest::newRow("the user's -platform") << "DISPLAY=:0 WAYLAND_DISPLAY=w" << true << QByteArray();
         QTest::newRow("nothing at all") << "" << false << QByteArray();
     }
@@ -76,7 +85,8 @@ private slots:
         QFETCH(QByteArray, chosen);
         QHash<QByteArray, QByteArray> env;
         for (const QString& pair : environment.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            env.insert(pair.section(QLatin1Char('='), 0, 0).toLatin1(), pair.section(QLatin1Char('='), 1).toLatin1());
+            env.insert(pair.section(QLatin1Char('='), 0, 0).toLatin1(),
+                       pair.section(QLatin1Char('='), 1).toLatin1());
         QCOMPARE(platform_choice::choose([&](const char* name) { return env.value(name); }, platformArgument),
                  chosen);
     }
