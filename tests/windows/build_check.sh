@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Windows pieces, checked with Debian's mingw-w64 tools: the key injector compiles against
 # the Windows headers, and the resource script compiles to the icon group, version and manifest.
-#   windows_build_check.sh SOURCE-DIR
+#   build_check.sh SOURCE-DIR
 set -eu
 src=$1
 for tool in x86_64-w64-mingw32-g++ x86_64-w64-mingw32-windres python3; do
@@ -17,4 +17,4 @@ x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -c "$src/keys/key_stroke
 echo "ok: the Windows key injector compiles"
 
 (cd "$src/resources/windows" && x86_64-w64-mingw32-windres -i fyro.rc -O res -o "$out/fyro.res")
-python3 "$src/tests/windows_res_check.py" "$out/fyro.res"
+python3 "$src/tests/windows/res_check.py" "$out/fyro.res"
