@@ -1,4 +1,5 @@
 // The settings file: what a start reads, what an exit writes, and every rule for odd values.
+#include "keys/code_page.h"
 #include "keys/delivery_queue.h"
 #include "test_support.h"
 
@@ -198,6 +199,38 @@ private slots:
         QCOMPARE(file.allKeys().size(), 9 + (group.isNull() ? 0 : group.count('\n') + 1));
         if (!group.isNull())
             QVERIFY2(written.contains("[delivery]"), written.constData());
+    }
+
+    // codepage= names what "ANSI" decodes from; an unknown name is said once, at the start, and
+    // the locale's code page stays.
+    void codePage_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("decoded");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("GBK") << QByteArray("GBK") << QStringLiteral("\u4e1c\u4eac") << false;
+        QTest::newRow("unknown") << QByteArray("NO-SUCH-PAGE") << QString() << true;
+    }
+    void codePage()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, decoded);
+        QFETCH(bool, told);
+        TempCwd dir;
+        QString note;
+        QString text;
+        runDialog(dir, "[delivery]\ncodepage=" + name + "\n", [&](Dialog& d) {
+            d.show();
+            QTest::qWait(50);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("m_notice") && w->isVisible())
+                    note = w->windowTitle();
+            text = code_page::decodeAnsi("\xb6\xab\xbe\xa9");
+        });
+        code_page::setAnsi(QByteArray());
+        if (!decoded.isEmpty())
+            QCOMPARE(text, decoded);
+        QCOMPARE(note.contains(QStringLiteral("The code page NO-SUCH-PAGE")), told);
     }
 };
 
