@@ -29,8 +29,12 @@ Outcome parse(int argc, char** argv)
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
+    const QCommandLineOption diagnose(QStringLiteral("diagnose"),
+                                      QStringLiteral("Print the session type, the way keys get into other "
+                                                     "applications here and why, and exit."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(diagnose);
     // Qt's own, handled by the application object.
     for (const char* name :
          {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "style", "stylesheet",
@@ -53,6 +57,9 @@ Outcome parse(int argc, char** argv)
         outcome = Outcome{false, 0, parser.helpText(), QString()};
     } else if (parser.isSet(version)) {
         outcome = Outcome{false, 0, QStringLiteral("fyro %1\n").arg(QStringLiteral(FYRO_VERSION)), QString()};
+    } else if (parser.isSet(diagnose)) {
+        outcome = Outcome{false, 0, QString(), QString()};
+        outcome.diagnose = true;
     } else if (!parser.positionalArguments().isEmpty()) {
         outcome = Outcome{
             false, 2, QString(),

@@ -9,8 +9,9 @@ namespace command_line
 struct Outcome {
     bool run = true; // false: end at once with `exitCode`
     int exitCode = 0;
-    QString out; // for standard output
-    QString err; // for standard error
+    QString out;           // for standard output
+    QString err;           // for standard error
+    bool diagnose = false; // print how keys would get in, and end
 };
 
 // Options of Qt's own (-platform, -display, -style and the like) are let through to it.

@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "keys/way_in.h"
 #include "platform_choice.h"
 #include "quit_on_signal.h"
 #include "ui/dialog.h"
@@ -11,6 +12,14 @@
 int main(int argc, char** argv)
 {
     const command_line::Outcome command = command_line::parse(argc, argv);
+    const auto env = [](const char* name) { return qgetenv(name); };
+    const SessionFacts session = way_in::probe(env);
+    const WayChoice way = way_in::choose(session);
+    if (command.diagnose) {
+        std::fputs(way_in::report(session, way).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    way_in::setCurrent(way);
     if (!command.run) {
         std::fputs(command.out.toLocal8Bit().constData(), stdout);
         std::fputs(command.err.toLocal8Bit().constData(), stderr);
@@ -25,8 +34,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         platformArgument = platformArgument || std::strcmp(argv[i], "-platform") == 0 ||
                            std::strcmp(argv[i], "--platform") == 0;
-    const QByteArray platform =
-        platform_choice::choose([](const char* name) { return qgetenv(name); }, platformArgument);
+    const QByteArray platform = platform_choice::choose(env, platformArgument, way.platform);
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
 

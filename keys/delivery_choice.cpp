@@ -37,7 +37,7 @@ DeliveryMethod chooseDelivery(const DeliverySituation& s)
 {
     if (!s.canType)
         return DeliveryMethod::Paste;
-    if (s.options.method == DeliveryMethod::Type)
+    if (s.options.method == DeliveryMethod::Type || !s.canPaste)
         return DeliveryMethod::Type;
     for (const QString& name : s.windowClass)
         if (s.options.typeIn.contains(name, Qt::CaseInsensitive))

@@ -24,6 +24,7 @@ struct DeliverySituation {
     DeliveryOptions options;
     QStringList windowClass; // of the focused window: instance and class names, maybe empty
     bool canType = false;    // the session lets us type key events
+    bool canPaste = true;    // a paste chord reaches an application that reads our clipboard
 };
 
 DeliveryMethod chooseDelivery(const DeliverySituation& situation);

@@ -120,8 +120,8 @@ void DeliveryQueue::deliverNext()
     const DeliveryForm form = m_readForm();
     const QString text = composeText(form, m_blocks.front());
     releaseFront();
-    const DeliveryMethod method =
-        chooseDelivery({m_options, m_probe->focusedWindowClass(), m_injector->canType()});
+    const DeliveryMethod method = chooseDelivery(
+        {m_options, m_probe->focusedWindowClass(), m_injector->canType(), m_injector->canPaste()});
     m_busy = method == DeliveryMethod::Type ? static_cast<DeliveryBackend*>(m_type) : m_paste;
     m_busy->deliver(text, form.end1, form.end2);
 }

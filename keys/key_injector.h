@@ -30,6 +30,9 @@ public:
 
     // Whether typeText works here.
     virtual bool canType() const { return false; }
+    // Whether a paste chord reaches an application that reads our clipboard; not so where the
+    // keys go one way and the clipboard another (a Wayland compositor's virtual keyboard).
+    virtual bool canPaste() const { return true; }
     // Types the start of `text` and returns how many of its characters were typed. Less than all
     // means the rest must wait typeableInMs() before it can be typed without risk of a wrong
     // character. Characters that cannot be typed at all are passed over and counted as typed.

@@ -3,10 +3,12 @@
 #include "fetch_watch.h"
 #include "focus_probe.h"
 #include "null_injector.h"
+#include "way_in.h"
 
 #ifdef Q_OS_WIN
 #include "windows/windows_injector.h"
 #else
+#include "wayland/wayland_keyboard.h"
 #include "x11/x11_fetch_watch.h"
 #include "x11/x11_focus.h"
 #include "x11/x11_injector.h"
@@ -34,6 +36,9 @@ std::unique_ptr<KeyInjector> makePlatformInjector()
 #ifdef Q_OS_WIN
     return std::make_unique<WindowsInjector>();
 #else
+    if (way_in::current().way == WayIn::VirtualKeyboard)
+        if (auto wayland = WaylandKeyboard::create())
+            return wayland;
     if (auto x11 = X11Injector::create(sharedDisplay()))
         return x11;
     return std::make_unique<NullInjector>();

@@ -5,15 +5,18 @@ set -eu
 
 BUILD="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
 qttools5-dev qttools5-dev-tools libqt5x11extras5-dev libx11-dev libxtst-dev libxcb1-dev
-libxkbcommon-dev libudev-dev"
+libxkbcommon-dev libudev-dev libwayland-dev"
 # The Qt 6 build, beside the Qt 5 one.
 QT6="qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-qt6-qpa-plugins libgl-dev"
+qt6-qpa-plugins qt6-wayland libgl-dev"
 # Making and checking the package, and running the Windows key layer under wine.
 PACKAGE="dpkg-dev file lintian appstream desktop-file-utils man-db"
 WINE="wine64"
+# A Wayland session to type into: a wlroots compositor (sway) with XWayland, a native terminal,
+# Qt's Wayland platform for both builds, and weston, which offers no virtual keyboard.
+WAYLAND="sway xwayland foot qtwayland5 qt6-wayland weston"
 # The demo that `make run` shows where there is no display needs a virtual one and a few tools.
-RUN="fonts-wqy-microhei xvfb xauth openbox xdotool x11-utils imagemagick python3 util-linux"
+RUN="fonts-wqy-microhei xvfb xauth openbox xdotool x11-utils imagemagick python3 util-linux qtwayland5"
 TEST="trayer wmctrl x11-xkb-utils socat xclip clang-format binutils-mingw-w64-x86-64
 g++-mingw-w64-x86-64"
 # The applications that delivery is tested against, and clipboard managers beside them.
@@ -24,7 +27,7 @@ case "${1:-test}" in
   build) WANT="$BUILD" ;;
   qt6) WANT="$BUILD $QT6" ;;
   run) WANT="$BUILD $RUN" ;;
-  *) WANT="$BUILD $QT6 $RUN $TEST $PACKAGE $WINE" ;;
+  *) WANT="$BUILD $QT6 $RUN $TEST $PACKAGE $WINE $WAYLAND" ;;
 esac
 
 missing=""

@@ -1,6 +1,7 @@
 // The command line, and the platform chosen where the user did not name one.
 #include "app/command_line.h"
 #include "app/platform_choice.h"
+#include "keys/way_in.h"
 
 #include <QTest>
 #include <vector>
@@ -62,21 +63,55 @@ private slots:
             QVERIFY(!outcome.out.contains(QStringLiteral("platform"))); // Qt's own stay out of the help
     }
 
+    // The way in, from what the session offers, and the platform that goes with it.
+    void wayIn_data()
+    {
+        QTest::addColumn<bool>("wayland");
+        QTest::addColumn<bool>("x11");
+        QTest::addColumn<bool>("virtualKeyboard");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<bool>("partial");
+        QTest::newRow("X11 session") << false << true << false << int(WayIn::XTest) << QByteArray() << false;
+        QTest::newRow("wlroots compositor")
+            << true << true << true << int(WayIn::VirtualKeyboard) << QByteArray("wayland") << false;
+        QTest::newRow("wlroots without XWayland")
+            << true << false << true << int(WayIn::VirtualKeyboard) << QByteArray("wayland") << false;
+        QTest::newRow("no virtual keyboard, XWayland")
+            << true << true << false << int(WayIn::XWaylandOnly) << QByteArray("xcb") << true;
+        QTest::newRow("no virtual keyboard, no XWayland (weston)")
+            << true << false << false << int(WayIn::None) << QByteArray("wayland") << false;
+        QTest::newRow("no display at all")
+            << false << false << false << int(WayIn::None) << QByteArray() << false;
+    }
+    void wayIn()
+    {
+        QFETCH(bool, wayland);
+        QFETCH(bool, x11);
+        QFETCH(bool, virtualKeyboard);
+        QFETCH(int, way);
+        QFETCH(QByteArray, platform);
+        QFETCH(bool, partial);
+        SessionFacts facts;
+        facts.wayland = wayland;
+        facts.x11 = x11;
+        facts.virtualKeyboard = virtualKeyboard;
+        const WayChoice choice = way_in::choose(facts);
+        QCOMPARE(int(choice.way), way);
+        QCOMPARE(choice.platform, platform);
+        QCOMPARE(choice.partial, partial);
+        QVERIFY(way_in::report(facts, choice).contains(choice.why));
+    }
+
+    // The user's own choice of platform stands over Fyro's.
     void platform_data()
     {
         QTest::addColumn<QString>("environment"); // NAME=value, separated by blanks
         QTest::addColumn<bool>("platformArgument");
         QTest::addColumn<QByteArray>("chosen");
-        QTest::newRow("X11 session") << "DISPLAY=:0 XDG_SESSION_TYPE=x11" << false << QByteArray();
-        QTest::newRow("Wayland with XWayland")
-            << "DISPLAY=:0 WAYLAND_DISPLAY=wayland-0" << false << QByteArray("xcb");
-        QTest::newRow("Wayland by session type only")
-            << "DISPLAY=:1 XDG_SESSION_TYPE=wayland" << false << QByteArray("xcb");
-        QTest::newRow("Wayland without X") << "WAYLAND_DISPLAY=wayland-0" << false << QByteArray("wayland");
-        QTest::newRow("the user's variable")
-            << "DISPLAY=:0 WAYLAND_DISPLAY=w QT_QPA_PLATFORM=wayland" << false << QByteArray();
-        QTest::newRow("the user's -platform") << "DISPLAY=:0 WAYLAND_DISPLAY=w" << true << QByteArray();
-        QTest::newRow("nothing at all") << "" << false << QByteArray();
+        QTest::newRow("Fyro's") << "DISPLAY=:0 WAYLAND_DISPLAY=w" << false << QByteArray("xcb");
+        QTest::newRow("the user's variable") << "QT_QPA_PLATFORM=wayland" << false << QByteArray();
+        QTest::newRow("the user's -platform") << "" << true << QByteArray();
     }
     void platform()
     {
@@ -87,7 +122,8 @@ private slots:
         for (const QString& pair : environment.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             env.insert(pair.section(QLatin1Char('='), 0, 0).toLatin1(),
                        pair.section(QLatin1Char('='), 1).toLatin1());
-        QCOMPARE(platform_choice::choose([&](const char* name) { return env.value(name); }, platformArgument),
+        QCOMPARE(platform_choice::choose([&](const char* name) { return env.value(name); }, platformArgument,
+                                         QByteArrayLiteral("xcb")),
                  chosen);
     }
 };

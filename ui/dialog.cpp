@@ -2,6 +2,7 @@
 
 #include "keys/code_page.h"
 #include "keys/delivery_queue.h"
+#include "keys/way_in.h"
 #include "notice.h"
 #include "port_combo.h"
 #include "port_tracker.h"
@@ -106,6 +107,10 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     Q_UNUSED(registered);
     g_unsaved = this;
 
+    if (way_in::current().partial)
+        problems << tr("Only X11 applications can be typed into in this Wayland session: the compositor "
+                       "offers no virtual keyboard, so keys go through XWayland. Codes for other "
+                       "applications are only put on the clipboard.");
     if (fileProblem.isEmpty()) {
         const QString why = settings::writeProblem(settings::kFileName);
         if (!why.isEmpty())

@@ -124,6 +124,10 @@ QString Dialog::reasonFor(const OpenFailure& failure, const QString& location) c
     case OpenFailure::Missing:
         return tr("The device %1 is not there: is the reader plugged in?").arg(location);
     case OpenFailure::NoPermission:
+        if (failure.group == QLatin1String("root") || failure.group == QLatin1String("0"))
+            return tr("No permission to use %1: only root may use it. A udev rule must give it to a group "
+                      "such as dialout first.")
+                .arg(location);
         return tr("No permission to use %1: it belongs to the group %2. Join that group with\n"
                   "sudo usermod -aG %2 $USER\n"
                   "then log out and in again.")

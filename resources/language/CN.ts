@@ -143,5 +143,17 @@ sudo usermod -aG %2 $USER
         <source>Another program has %1 open as well: %2. It may take codes before Fyro sees them; close it first.</source>
         <translation>另一个程序也打开了 %1：%2。它可能会在 Fyro 之前取走条码；请先关闭它。</translation>
     </message>
+    <message>
+        <source>No permission to use %1: only root may use it. A udev rule must give it to a group such as dialout first.</source>
+        <translation>无权使用 %1：只有 root 可以使用它。需要先用 udev 规则把它交给 dialout 等组。</translation>
+    </message>
+    <message>
+        <source>Only X11 applications can be typed into in this Wayland session: the compositor offers no virtual keyboard, so keys go through XWayland. Codes for other applications are only put on the clipboard.</source>
+        <translation>在此 Wayland 会话中只能向 X11 应用程序输入：合成器不提供虚拟键盘，按键经由 XWayland 发送。给其他应用程序的条码只放到剪贴板上。</translation>
+    </message>
+    <message>
+        <source>The code page %1 named in fyro.ini is not known here: ANSI codes are decoded with the locale's, %2.</source>
+        <translation>fyro.ini 中指定的代码页 %1 在此不可用：ANSI 条码按区域设置的代码页 %2 解码。</translation>
+    </message>
 </context>
 </TS>

@@ -66,12 +66,16 @@ std::wstring editText()
 
 std::string utf8(const std::wstring& text)
 {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(size_t(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &out[0], n, nullptr, nullptr);
     std::string shown;
     for (char c : out)
-        shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : c == '\t' ? "\\t" : std::string(1, c);
+        shown += c == '\r'   ? std::string("\\r")
+                 : c == '\n' ? std::string("\\n")
+                 : c == '\t' ? "\\t"
+                             : std::string(1, c);
     return shown;
 }
 
@@ -96,10 +100,11 @@ int main()
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"FyroWineTarget";
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"fyro-wine-target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
-                                  400, 200, nullptr, nullptr, wc.hInstance, nullptr);
-    g_edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
-                             0, 0, 400, 200, window, nullptr, wc.hInstance, nullptr);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"fyro-wine-target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  50, 50, 400, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    g_edit = CreateWindowExW(0, L"EDIT", L"",
+                             WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 0, 0, 400,
+                             200, window, nullptr, wc.hInstance, nullptr);
     SetForegroundWindow(window);
     SetFocus(g_edit);
     pump(1500);

@@ -1,0 +1,101 @@
+#include "way_in.h"
+
+#ifndef Q_OS_WIN
+#include "wayland/wayland_keyboard.h"
+#endif
+
+namespace way_in
+{
+namespace
+{
+WayChoice& stored()
+{
+    static WayChoice choice{WayIn::XTest, QByteArray(), QString(), false};
+    return choice;
+}
+} // namespace
+
+SessionFacts probe(const std::function<QByteArray(const char*)>& env)
+{
+    SessionFacts facts;
+    facts.sessionType = env("XDG_SESSION_TYPE");
+    facts.desktop = env("XDG_CURRENT_DESKTOP");
+    facts.x11 = !env("DISPLAY").isEmpty();
+    facts.wayland = !env("WAYLAND_DISPLAY").isEmpty();
+#ifndef Q_OS_WIN
+    if (facts.wayland) {
+        const WaylandOffer offer = probeWayland();
+        facts.wayland = offer.connected;
+        facts.virtualKeyboard = offer.virtualKeyboard;
+        facts.dataControl = offer.dataControl;
+    }
+#endif
+    return facts;
+}
+
+WayChoice choose(const SessionFacts& f)
+{
+    if (!f.wayland) {
+        if (f.x11)
+            return {WayIn::XTest, QByteArray(),
+                    QStringLiteral("an X11 session: keys go through the X server's XTest extension"), false};
+        return {WayIn::None, QByteArray(),
+                QStringLiteral("neither an X display nor a Wayland display is there"), false};
+    }
+    if (f.virtualKeyboard)
+        return {WayIn::VirtualKeyboard, QByteArrayLiteral("wayland"),
+                QStringLiteral("the compositor offers the virtual keyboard protocol: each code is typed into "
+                               "any application, Wayland and X11 alike"),
+                false};
+    if (f.x11)
+        return {
+            WayIn::XWaylandOnly, QByteArrayLiteral("xcb"),
+            QStringLiteral("the compositor offers no virtual keyboard; keys go through XTest into XWayland, "
+                           "which reaches X11 applications only, not native Wayland ones"),
+            true};
+    return {
+        WayIn::None, QByteArrayLiteral("wayland"),
+        QStringLiteral("the compositor offers no virtual keyboard and there is no XWayland: keys cannot be "
+                       "sent here, each code only goes to the clipboard"),
+        false};
+}
+
+QString report(const SessionFacts& f, const WayChoice& c)
+{
+    static const char* const names[] = {"XTest (X11)", "Wayland virtual keyboard", "XTest through XWayland",
+                                        "none (clipboard only)"};
+    QString text;
+    text +=
+        QStringLiteral("session type:     %1\n")
+            .arg(f.sessionType.isEmpty() ? QStringLiteral("(not set)") : QString::fromLatin1(f.sessionType));
+    text += QStringLiteral("desktop:          %1\n")
+                .arg(f.desktop.isEmpty() ? QStringLiteral("(not set)") : QString::fromLatin1(f.desktop));
+    text += QStringLiteral("Wayland display:  %1\n")
+                .arg(f.wayland ? QStringLiteral("yes") : QStringLiteral("no"));
+    if (f.wayland) {
+        text += QStringLiteral("  virtual keyboard: %1\n")
+                    .arg(f.virtualKeyboard ? QStringLiteral("offered") : QStringLiteral("not offered"));
+        text += QStringLiteral("  data control:     %1\n")
+                    .arg(f.dataControl ? QStringLiteral("offered") : QStringLiteral("not offered"));
+    }
+    text +=
+        QStringLiteral("X display:        %1\n").arg(f.x11 ? QStringLiteral("yes") : QStringLiteral("no"));
+    text += QStringLiteral("way in:           %1%2\n")
+                .arg(QLatin1String(names[int(c.way)]), c.partial ? QStringLiteral(" (partial)") : QString());
+    text += QStringLiteral("why:              %1\n").arg(c.why);
+    text += QStringLiteral("Qt platform:      %1\n")
+                .arg(c.platform.isEmpty() ? QStringLiteral("Qt's default") : QString::fromLatin1(c.platform));
+    return text;
+}
+
+void setCurrent(const WayChoice& choice)
+{
+    stored() = choice;
+}
+
+const WayChoice& current()
+{
+    return stored();
+}
+
+} // namespace way_in

@@ -1,0 +1,46 @@
+// Which way keys get into other applications in this session: decided once, at start, in this
+// one place, from what the session offers. The Qt platform Fyro runs on follows from it.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+enum class WayIn {
+    XTest,           // an X11 session: the X server's XTest extension
+    VirtualKeyboard, // a Wayland compositor's virtual keyboard (wlroots: sway, Hyprland, labwc...)
+    XWaylandOnly,    // XTest into XWayland: X11 applications only
+    None,            // no way: codes only go to the clipboard
+};
+
+struct SessionFacts {
+    QByteArray sessionType; // XDG_SESSION_TYPE
+    QByteArray desktop;     // XDG_CURRENT_DESKTOP
+    bool wayland = false;   // a Wayland display to connect to
+    bool x11 = false;       // an X display (the session's own, or XWayland)
+    bool virtualKeyboard = false;
+    bool dataControl = false;
+};
+
+struct WayChoice {
+    WayIn way = WayIn::None;
+    QByteArray platform; // the Qt platform that goes with it; empty: Qt's own choice
+    QString why;
+    bool partial = false; // only some applications can be typed into
+};
+
+namespace way_in
+{
+
+// Looks at the environment and, under Wayland, at the compositor's globals.
+SessionFacts probe(const std::function<QByteArray(const char*)>& env);
+WayChoice choose(const SessionFacts& facts);
+// The report of --diagnose.
+QString report(const SessionFacts& facts, const WayChoice& choice);
+
+// The choice made at start, for the parts that act on it; XTest until one is made.
+void setCurrent(const WayChoice& choice);
+const WayChoice& current();
+
+} // namespace way_in
