@@ -126,6 +126,11 @@ void DeliveryQueue::deliverNext()
     m_busy->deliver(text, form.end1, form.end2);
 }
 
+void DeliveryQueue::prepareKeys()
+{
+    m_injector->prepare();
+}
+
 void DeliveryQueue::delivered(bool ok)
 {
     if (sender() != m_busy)

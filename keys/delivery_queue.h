@@ -34,6 +34,8 @@ public:
     void setOptions(const DeliveryOptions& options);
     const DeliveryOptions& options() const { return m_options; }
     void setInjector(std::unique_ptr<KeyInjector> injector);
+    // The port is open: a way in that needs the user's consent asks for it now, not at the first code.
+    void prepareKeys();
     KeyInjector& injector() const { return *m_injector; }
     // Stand-ins for the platform's, for tests; the queue takes ownership.
     void setFetchWatch(FetchWatch* watch);

@@ -28,6 +28,9 @@ public:
     virtual void press(int virtualKey) = 0;
     virtual void release(int virtualKey) = 0;
 
+    // Called when the port is opened: a backend that needs the user's consent asks for it then.
+    virtual void prepare() {}
+
     // Whether typeText works here.
     virtual bool canType() const { return false; }
     // Whether a paste chord reaches an application that reads our clipboard; not so where the

@@ -8,6 +8,7 @@
 #ifdef Q_OS_WIN
 #include "windows/windows_injector.h"
 #else
+#include "portal/portal_keyboard.h"
 #include "wayland/wayland_keyboard.h"
 #include "x11/x11_fetch_watch.h"
 #include "x11/x11_focus.h"
@@ -39,6 +40,8 @@ std::unique_ptr<KeyInjector> makePlatformInjector()
     if (way_in::current().way == WayIn::VirtualKeyboard)
         if (auto wayland = WaylandKeyboard::create())
             return wayland;
+    if (way_in::current().way == WayIn::Portal)
+        return std::make_unique<PortalKeyboard>();
     if (auto x11 = X11Injector::create(sharedDisplay()))
         return x11;
     return std::make_unique<NullInjector>();

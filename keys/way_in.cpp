@@ -1,7 +1,11 @@
 #include "way_in.h"
 
 #ifndef Q_OS_WIN
+#include "portal/portal_keyboard.h"
 #include "wayland/wayland_keyboard.h"
+
+#include <QCoreApplication>
+#include <memory>
 #endif
 
 namespace way_in
@@ -29,6 +33,16 @@ SessionFacts probe(const std::function<QByteArray(const char*)>& env)
         facts.virtualKeyboard = offer.virtualKeyboard;
         facts.dataControl = offer.dataControl;
     }
+    if (facts.wayland && !facts.virtualKeyboard) {
+        // The bus wants an application object; a passing one where none is made yet.
+        std::unique_ptr<QCoreApplication> app;
+        int argc = 1;
+        char name[] = "fyro";
+        char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        facts.portalKeyboard = PortalKeyboard::available();
+    }
 #endif
     return facts;
 }
@@ -47,6 +61,12 @@ WayChoice choose(const SessionFacts& f)
                 QStringLiteral("the compositor offers the virtual keyboard protocol: each code is typed into "
                                "any application, Wayland and X11 alike"),
                 false};
+    if (f.portalKeyboard)
+        return {
+            WayIn::Portal, QByteArrayLiteral("wayland"),
+            QStringLiteral("the compositor offers no virtual keyboard, but the RemoteDesktop portal offers a "
+                           "keyboard: the desktop asks once for consent, when the port is first opened"),
+            false};
     if (f.x11)
         return {
             WayIn::XWaylandOnly, QByteArrayLiteral("xcb"),
@@ -62,8 +82,8 @@ WayChoice choose(const SessionFacts& f)
 
 QString report(const SessionFacts& f, const WayChoice& c)
 {
-    static const char* const names[] = {"XTest (X11)", "Wayland virtual keyboard", "XTest through XWayland",
-                                        "none (clipboard only)"};
+    static const char* const names[] = {"XTest (X11)", "Wayland virtual keyboard", "RemoteDesktop portal",
+                                        "XTest through XWayland", "none (clipboard only)"};
     QString text;
     text +=
         QStringLiteral("session type:     %1\n")
@@ -77,6 +97,8 @@ QString report(const SessionFacts& f, const WayChoice& c)
                     .arg(f.virtualKeyboard ? QStringLiteral("offered") : QStringLiteral("not offered"));
         text += QStringLiteral("  data control:     %1\n")
                     .arg(f.dataControl ? QStringLiteral("offered") : QStringLiteral("not offered"));
+        text += QStringLiteral("  portal keyboard:  %1\n")
+                    .arg(f.portalKeyboard ? QStringLiteral("offered") : QStringLiteral("not offered"));
     }
     text +=
         QStringLiteral("X display:        %1\n").arg(f.x11 ? QStringLiteral("yes") : QStringLiteral("no"));

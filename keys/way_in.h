@@ -10,6 +10,7 @@
 enum class WayIn {
     XTest,           // an X11 session: the X server's XTest extension
     VirtualKeyboard, // a Wayland compositor's virtual keyboard (wlroots: sway, Hyprland, labwc...)
+    Portal,          // the RemoteDesktop portal (GNOME, KDE), with the user's consent
     XWaylandOnly,    // XTest into XWayland: X11 applications only
     None,            // no way: codes only go to the clipboard
 };
@@ -21,6 +22,7 @@ struct SessionFacts {
     bool x11 = false;       // an X display (the session's own, or XWayland)
     bool virtualKeyboard = false;
     bool dataControl = false;
+    bool portalKeyboard = false; // the RemoteDesktop portal offers a keyboard
 };
 
 struct WayChoice {

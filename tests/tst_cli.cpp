@@ -69,26 +69,33 @@ private slots:
         QTest::addColumn<bool>("wayland");
         QTest::addColumn<bool>("x11");
         QTest::addColumn<bool>("virtualKeyboard");
+        QTest::addColumn<bool>("portal");
         QTest::addColumn<int>("way");
         QTest::addColumn<QByteArray>("platform");
         QTest::addColumn<bool>("partial");
-        QTest::newRow("X11 session") << false << true << false << int(WayIn::XTest) << QByteArray() << false;
+        // wayland, x11, virtual keyboard, portal -> way, platform, partial
+        QTest::newRow("X11 session") << false << true << false << false << int(WayIn::XTest) << QByteArray()
+                                     << false;
         QTest::newRow("wlroots compositor")
-            << true << true << true << int(WayIn::VirtualKeyboard) << QByteArray("wayland") << false;
+            << true << true << true << false << int(WayIn::VirtualKeyboard) << QByteArray("wayland") << false;
         QTest::newRow("wlroots without XWayland")
-            << true << false << true << int(WayIn::VirtualKeyboard) << QByteArray("wayland") << false;
-        QTest::newRow("no virtual keyboard, XWayland")
-            << true << true << false << int(WayIn::XWaylandOnly) << QByteArray("xcb") << true;
-        QTest::newRow("no virtual keyboard, no XWayland (weston)")
-            << true << false << false << int(WayIn::None) << QByteArray("wayland") << false;
+            << true << false << true << false << int(WayIn::VirtualKeyboard) << QByteArray("wayland")
+            << false;
+        QTest::newRow("GNOME or KDE: the portal")
+            << true << true << false << true << int(WayIn::Portal) << QByteArray("wayland") << false;
+        QTest::newRow("no virtual keyboard, no portal, XWayland")
+            << true << true << false << false << int(WayIn::XWaylandOnly) << QByteArray("xcb") << true;
+        QTest::newRow("nothing offered, no XWayland (weston)")
+            << true << false << false << false << int(WayIn::None) << QByteArray("wayland") << false;
         QTest::newRow("no display at all")
-            << false << false << false << int(WayIn::None) << QByteArray() << false;
+            << false << false << false << false << int(WayIn::None) << QByteArray() << false;
     }
     void wayIn()
     {
         QFETCH(bool, wayland);
         QFETCH(bool, x11);
         QFETCH(bool, virtualKeyboard);
+        QFETCH(bool, portal);
         QFETCH(int, way);
         QFETCH(QByteArray, platform);
         QFETCH(bool, partial);
@@ -96,6 +103,7 @@ private slots:
         facts.wayland = wayland;
         facts.x11 = x11;
         facts.virtualKeyboard = virtualKeyboard;
+        facts.portalKeyboard = portal;
         const WayChoice choice = way_in::choose(facts);
         QCOMPARE(int(choice.way), way);
         QCOMPARE(choice.platform, platform);

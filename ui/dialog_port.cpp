@@ -99,6 +99,7 @@ bool Dialog::openPort(bool byUser)
     notify(tr("Port is opened!"));
     g_portOpen = 1;
     m_ports->opened();
+    m_delivery->prepareKeys();
 
     // The line is ours now, but a program that had it open before still reads from it, and
     // whichever reads first gets each code.
