@@ -7,7 +7,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
-#include <xkbcommon/xkbcommon.h>
+#include "keys/keysyms.h"
 
 #include <utility>
 
@@ -18,30 +18,6 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kRemote = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 constexpr uint kKeyboard = 1;
-
-int keysymOf(int virtualKey)
-{
-    switch (virtualKey) {
-    case vk::Enter:
-        return XKB_KEY_Return;
-    case vk::Tab:
-        return XKB_KEY_Tab;
-    case vk::Up:
-        return XKB_KEY_Up;
-    case vk::Down:
-        return XKB_KEY_Down;
-    case vk::Left:
-        return XKB_KEY_Left;
-    case vk::Right:
-        return XKB_KEY_Right;
-    case vk::Control:
-        return XKB_KEY_Control_L;
-    case vk::V:
-        return XKB_KEY_v;
-    default:
-        return 0;
-    }
-}
 
 // The request object the portal will answer on, as its documentation gives it: made from our
 // unique name and the token we pass, so we can listen before the call returns.
@@ -167,14 +143,14 @@ void PortalKeyboard::keysym(int sym, bool down)
 void PortalKeyboard::press(int virtualKey)
 {
     if (m_state == State::Ready)
-        if (const int sym = keysymOf(virtualKey))
+        if (const int sym = int(keysymOfKey(virtualKey)))
             keysym(sym, true);
 }
 
 void PortalKeyboard::release(int virtualKey)
 {
     if (m_state == State::Ready)
-        if (const int sym = keysymOf(virtualKey))
+        if (const int sym = int(keysymOfKey(virtualKey)))
             keysym(sym, false);
 }
 
@@ -187,13 +163,7 @@ size_t PortalKeyboard::typeText(const std::u32string& text)
     if (m_state != State::Ready)
         return text.size();
     for (char32_t c : text) {
-        int sym = 0;
-        if (c == U'\n' || c == U'\r')
-            sym = XKB_KEY_Return;
-        else if (c == U'\t')
-            sym = XKB_KEY_Tab;
-        else if (c >= 0x20 && c != 0x7f)
-            sym = int(xkb_utf32_to_keysym(uint32_t(c)));
+        const int sym = int(keysymOfChar(c));
         if (sym) {
             keysym(sym, true);
             keysym(sym, false);

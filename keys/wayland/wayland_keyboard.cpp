@@ -1,5 +1,6 @@
 #include "wayland_keyboard.h"
 
+#include "keys/keysyms.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 #include <wayland-client.h>
@@ -48,18 +49,6 @@ unsigned nowMs()
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return unsigned(t.tv_sec * 1000 + t.tv_nsec / 1000000);
-}
-
-// The keysym a character is typed as; 0 for one that is no key (other control characters).
-xkb_keysym_t keysymFor(char32_t c)
-{
-    if (c == U'\n' || c == U'\r')
-        return XKB_KEY_Return;
-    if (c == U'\t')
-        return XKB_KEY_Tab;
-    if (c < 0x20 || c == 0x7f)
-        return 0;
-    return xkb_utf32_to_keysym(uint32_t(c));
 }
 
 // In a keymap of Fyro's own, keycode 9 is a Shift key and 10 to 255 hold one character each;
@@ -240,31 +229,11 @@ void WaylandKeyboard::sync()
         m_broken = true;
 }
 
-xkb_keysym_t WaylandKeyboard::endKeysym(int virtualKey)
-{
-    switch (virtualKey) {
-    case vk::Enter:
-        return XKB_KEY_Return;
-    case vk::Tab:
-        return XKB_KEY_Tab;
-    case vk::Up:
-        return XKB_KEY_Up;
-    case vk::Down:
-        return XKB_KEY_Down;
-    case vk::Left:
-        return XKB_KEY_Left;
-    case vk::Right:
-        return XKB_KEY_Right;
-    default:
-        return 0;
-    }
-}
-
 unsigned WaylandKeyboard::evdevNow(int virtualKey) const
 {
     if (!m_own)
         return evdevFor(virtualKey);
-    const auto found = m_keyOf.find(endKeysym(virtualKey));
+    const auto found = m_keyOf.find(keysymOfKey(virtualKey));
     return found == m_keyOf.end() ? 0 : found->second - 8;
 }
 
@@ -303,7 +272,7 @@ bool WaylandKeyboard::useKeymapFor(const std::u32string& text, size_t* count)
     // it had and the new ones, or, when that is too many, with this text's alone.
     std::vector<xkb_keysym_t> wanted;
     for (size_t i = 0; i < text.size(); ++i) {
-        const xkb_keysym_t sym = keysymFor(text[i]);
+        const xkb_keysym_t sym = keysymOfChar(text[i]);
         if (sym && std::find(wanted.begin(), wanted.end(), sym) == wanted.end())
             wanted.push_back(sym);
     }
@@ -315,7 +284,7 @@ bool WaylandKeyboard::useKeymapFor(const std::u32string& text, size_t* count)
         return false;
     std::vector<xkb_keysym_t> syms;
     for (int key : {vk::Enter, vk::Tab, vk::Up, vk::Down, vk::Left, vk::Right})
-        syms.push_back(endKeysym(key));
+        syms.push_back(keysymOfKey(key));
     const size_t room = kLastKey - kFirstKey + 1;
     if (m_own && m_keyOf.size() + wanted.size() <= room) {
         syms.clear();
@@ -323,7 +292,7 @@ bool WaylandKeyboard::useKeymapFor(const std::u32string& text, size_t* count)
             syms.push_back(entry);
     }
     for (size_t i = 0; i < text.size(); ++i) {
-        const xkb_keysym_t sym = keysymFor(text[i]);
+        const xkb_keysym_t sym = keysymOfChar(text[i]);
         if (!sym || std::find(syms.begin(), syms.end(), sym) != syms.end())
             continue;
         if (syms.size() >= room) {
@@ -381,7 +350,7 @@ size_t WaylandKeyboard::typeText(const std::u32string& text)
         prime(kShiftKey - 8);
     }
     for (size_t i = 0; i < count; ++i) {
-        const auto found = m_keyOf.find(keysymFor(text[i]));
+        const auto found = m_keyOf.find(keysymOfChar(text[i]));
         if (found == m_keyOf.end())
             continue;
         key(found->second - 8, true);

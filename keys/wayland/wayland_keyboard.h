@@ -48,7 +48,6 @@ private:
     // has them all; `count` is how much of the text it serves. Returns whether it changed.
     bool useKeymapFor(const std::u32string& text, size_t* count);
     void restoreOrdinary();
-    static uint32_t endKeysym(int virtualKey);
     unsigned evdevNow(int virtualKey) const;
     void key(unsigned evdevCode, bool down);
     void sync();
