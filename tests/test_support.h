@@ -5,9 +5,11 @@
 #include "ui/dialog.h"
 #include "ui/port_tracker.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,6 +117,21 @@ inline void usePorts(const QStringList& ports)
         list << fakePort(name);
     FakePorts::set(list, false);
     port_list::setSourceForTesting([] { return std::make_unique<FakePorts>(); });
+}
+
+// The note beside the dialog while it is shown: a window of its own, found by its name.
+inline QLabel* shownNotice()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("m_notice") && w->isVisible())
+            return qobject_cast<QLabel*>(w);
+    return nullptr;
+}
+// What it says (its title is its text), or nothing when it is not shown.
+inline QString noticeText()
+{
+    QLabel* notice = shownNotice();
+    return notice ? notice->windowTitle() : QString();
 }
 
 template <typename T> T* child(QObject* parent, const char* name)

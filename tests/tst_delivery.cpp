@@ -441,10 +441,7 @@ private slots:
         const QString title = d->windowTitle();
         for (const char* c : {"1", "2"})
             QVERIFY(QMetaObject::invokeMethod(d, "slo_receiveCode", Q_ARG(char*, block(c)), Q_ARG(int, 1)));
-        QLabel* shown = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("m_notice") && w->isVisible())
-                shown = qobject_cast<QLabel*>(w);
+        QLabel* shown = shownNotice();
         QVERIFY(shown);
         QCOMPARE(shown->text(), note);
         QCOMPARE(d->windowTitle(), title);

@@ -37,16 +37,6 @@ bool makeReadOnly(const QString& place)
            ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
-// The note beside the dialog, once the start has shown it.
-QString noticeText()
-{
-    QTest::qWait(50);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("m_notice") && w->isVisible())
-            return w->windowTitle();
-    return QString();
-}
-
 } // namespace
 
 class IniTest : public QObject
@@ -140,6 +130,7 @@ private slots:
             // Not through runDialog: reading a FIFO back would wait for a writer.
             Dialog d;
             d.show();
+            QTest::qWait(50); // the start shows it from the event loop
             note = noticeText();
             QCOMPARE(child<QComboBox>(&d, "m_baud")->currentText(), QStringLiteral("9600"));
         }
@@ -233,6 +224,7 @@ private slots:
         runDialog(dir, QByteArray(), [&](Dialog& d) {
             seen = child<QLineEdit>(&d, "m_prefix")->text();
             d.show();
+            QTest::qWait(50); // the start shows it from the event loop
             note = noticeText();
         });
         QCOMPARE(seen, QStringLiteral("mine"));

@@ -43,15 +43,6 @@ QStringList items(const QComboBox& box)
     return names;
 }
 
-// The note beside the dialog: a window of its own, found by its name.
-QString noticeText()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("m_notice") && w->isVisible())
-            return w->windowTitle();
-    return QString();
-}
-
 } // namespace
 
 class PortsTest : public QObject

@@ -222,9 +222,7 @@ private slots:
         runDialog(dir, "[delivery]\ncodepage=" + name + "\n", [&](Dialog& d) {
             d.show();
             QTest::qWait(50);
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("m_notice") && w->isVisible())
-                    note = w->windowTitle();
+            note = noticeText();
             text = code_page::decodeAnsi("\xb6\xab\xbe\xa9");
         });
         code_page::setAnsi(QByteArray());
