@@ -53,13 +53,18 @@ QString systemText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The name is taken by something that is not a regular file (a FIFO, a device, a directory).
+bool takenByOther(const QString& fileName)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* problem)
 {
-    struct stat info;
-    const QByteArray path = QFile::encodeName(fileName);
-    if (::stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (takenByOther(fileName)) {
         if (problem)
             *problem =
                 QCoreApplication::translate(
@@ -88,10 +93,9 @@ QString writeProblem(const QString& fileName)
     const QFileInfo info(fileName);
     const QByteArray path = QFile::encodeName(info.absoluteFilePath());
     const QByteArray dir = QFile::encodeName(info.absolutePath());
-    struct stat st;
-    const bool exists = ::stat(path.constData(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode))
+    if (takenByOther(fileName))
         return QString(); // told already: such a file is left alone
+    const bool exists = info.exists();
     // The file is replaced whole through a new file beside it, so the directory must be writable.
     if (::access(dir.constData(), W_OK) != 0)
         return QStringLiteral("%1: %2").arg(info.absolutePath(), systemText(errno));
@@ -173,8 +177,7 @@ void save(QSettings& file, const QWidget* form, const QString& port, int languag
 QString saveFile(const QString& fileName, const QWidget* form, const QString& port, int language,
                  int waitTimes)
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(fileName).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (takenByOther(fileName))
         return QCoreApplication::translate("Dialog", "%1 is not a regular file.")
             .arg(QFileInfo(fileName).absoluteFilePath());
     const QString problem = writeProblem(fileName);
