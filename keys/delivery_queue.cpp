@@ -17,6 +17,7 @@ DeliveryQueue::DeliveryQueue(QClipboard* clipboard, std::function<DeliveryForm()
       m_watch(makePlatformFetchWatch(this))
 {
     m_options.typeIn = defaultTypeIn();
+    watchInjector();
     buildBackends();
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &DeliveryQueue::focusChanged,
             Qt::QueuedConnection);
@@ -41,6 +42,24 @@ void DeliveryQueue::buildBackends()
         b->setKeys(m_injector.get());
         connect(b, &DeliveryBackend::done, this, &DeliveryQueue::delivered);
     }
+    // The code under way is not lost with the keys: it goes to the clipboard like the ones after it.
+    connect(m_type, &TypeBackend::keysGone, this, [this](const QString& rest, int end1, int end2) {
+        if (m_busy != m_type)
+            return;
+        m_busy = m_paste;
+        m_paste->deliver(rest, end1, end2);
+    });
+}
+
+void DeliveryQueue::watchInjector()
+{
+    // Said when it happens (a refused consent, a portal gone), not only at the next code.
+    m_injector->setLostHandler([this] {
+        if (!m_toldNoKeys) {
+            m_toldNoKeys = true;
+            emit keysUnavailable();
+        }
+    });
 }
 
 void DeliveryQueue::setOptions(const DeliveryOptions& options)
@@ -52,6 +71,7 @@ void DeliveryQueue::setOptions(const DeliveryOptions& options)
 void DeliveryQueue::setInjector(std::unique_ptr<KeyInjector> injector)
 {
     m_injector = std::move(injector);
+    watchInjector();
     m_paste->setKeys(m_injector.get());
     m_type->setKeys(m_injector.get());
 }

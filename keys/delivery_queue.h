@@ -67,6 +67,7 @@ private:
     void delivered(bool ok);
     void focusChanged();
     void buildBackends();
+    void watchInjector();
     void releaseFront();
 
     QClipboard* m_clipboard;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace vk
@@ -50,6 +51,20 @@ public:
     // applications take instead (Chromium reads shortcuts by key position).
     virtual bool canRetryPaste() const { return false; }
     virtual void sendPasteRetry() {}
+
+    // Told when keys stop working while the program runs: the user refused consent, or the
+    // service that sent them went away.
+    void setLostHandler(std::function<void()> handler) { m_lost = std::move(handler); }
+
+protected:
+    void keysLost()
+    {
+        if (m_lost)
+            m_lost();
+    }
+
+private:
+    std::function<void()> m_lost;
 };
 
 // Key strokes built on the two operations, written once for every backend.

@@ -2,6 +2,8 @@
 
 #include "key_injector.h"
 
+#include <utility>
+
 TypeBackend::TypeBackend(QObject* parent) : DeliveryBackend(parent)
 {
     m_later.setSingleShot(true);
@@ -25,6 +27,11 @@ void TypeBackend::cancel()
 
 void TypeBackend::typeSome()
 {
+    if (!m_rest.empty() && !m_keys->canSendKeys()) {
+        const std::u32string rest = std::exchange(m_rest, {});
+        emit keysGone(QString::fromStdU32String(rest), m_end1, m_end2);
+        return;
+    }
     if (!m_rest.empty()) {
         m_rest.erase(0, m_keys->typeText(m_rest));
         if (!m_rest.empty()) {

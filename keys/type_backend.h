@@ -16,6 +16,10 @@ public:
     void deliver(const QString& text, int end1, int end2) override;
     void cancel() override;
 
+signals:
+    // Keys stopped working before the text was in: what is left of it, for the clipboard.
+    void keysGone(const QString& rest, int end1, int end2);
+
 private:
     void typeSome();
 

@@ -1,12 +1,15 @@
 // The RemoteDesktop portal way in, against a stand-in for the portal's documented D-Bus interface
 // on a private session bus (portal/portal_double.py): the calls a session takes, the keysyms of
 // a text and of the end keys, the user's no, and the portal going away.
+#include "keys/delivery_queue.h"
 #include "keys/key_injector.h"
 #include "keys/portal/portal_keyboard.h"
 
-#include <QCoreApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +103,30 @@ private slots:
         QCOMPARE(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size(), 0);
     }
 
+    // A code that waits for the user's answer is not lost when the answer is no: it goes to the
+    // clipboard, and the user is told at once, not at the next code.
+    void codeWaitingWhenUserSaysNo()
+    {
+        QVERIFY(startPortal("slow-no"));
+        DeliveryQueue queue(QGuiApplication::clipboard(), [] {
+            return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 0, 0};
+        });
+        queue.setInjector(std::make_unique<PortalKeyboard>());
+        QSignalSpy told(&queue, &DeliveryQueue::keysUnavailable);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        queue.prepareKeys();
+        queue.enqueue(qstrdup("CODE-1"));
+        QTest::qWait(300);
+        QCOMPARE(told.count(), 0); // still asking
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        QTRY_COMPARE(told.count(), 1);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<CODE-1>"));
+        queue.enqueue(qstrdup("CODE-2"));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<CODE-2>"));
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size(), 0);
+    }
+
     void portalGoesAway()
     {
         QVERIFY(startPortal("yes"));
@@ -114,5 +141,5 @@ private slots:
     void noPortal() { QVERIFY(!PortalKeyboard::available()); }
 };
 
-QTEST_GUILESS_MAIN(PortalTest)
+QTEST_MAIN(PortalTest)
 #include "tst_portal.moc"

@@ -66,6 +66,8 @@ void PortalKeyboard::setState(State state)
         return;
     m_state = state;
     emit stateChanged(state);
+    if (!canSendKeys())
+        keysLost();
 }
 
 bool PortalKeyboard::call(const QString& method, const QList<QVariant>& args, QVariantMap options,

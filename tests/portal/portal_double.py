@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """A stand-in for xdg-desktop-portal's RemoteDesktop interface, for tests on a private bus.
 
-    portal_double.py LOG [yes|no]
+    portal_double.py LOG [yes|no|slow-no]
 
 Owns org.freedesktop.portal.Desktop and answers as the documented interface does: each call
 that takes a handle_token returns the request object made from the caller's name and that
 token, and the answer comes as that object's Response signal. Start answers with the keyboard
-granted ("yes") or as a user who said no ("no": response 1). Every call is written to LOG, one
+granted ("yes") or as a user who said no ("no": response 1); "slow-no" says no after a
+second, as a user who reads the dialog first. Every call is written to LOG, one
 line each: the method and its arguments.
 """
 import sys
@@ -35,7 +36,8 @@ XML = """
 
 def main():
     log = open(sys.argv[1], "a", buffering=1)
-    grant = (sys.argv[2] if len(sys.argv) > 2 else "yes") == "yes"
+    mode = sys.argv[2] if len(sys.argv) > 2 else "yes"
+    grant = mode == "yes"
     node = Gio.DBusNodeInfo.new_for_xml(XML)
     loop = GLib.MainLoop()
 
@@ -67,7 +69,8 @@ def main():
             else:
                 response = 1
         invocation.return_value(GLib.Variant("(o)", (request,)))
-        GLib.timeout_add(20, answer, connection, request, response, results)
+        delay = 1000 if method == "Start" and mode == "slow-no" else 20
+        GLib.timeout_add(delay, answer, connection, request, response, results)
 
     def get(connection, sender, path, interface, name):
         return GLib.Variant("u", 7 if name == "AvailableDeviceTypes" else 2)
