@@ -1,5 +1,6 @@
 #include "delivery_queue.h"
 
+#include "code_clipboard.h"
 #include "fetch_watch.h"
 #include "focus_probe.h"
 #include "key_injector.h"
@@ -11,8 +12,8 @@
 #include <cstring>
 
 DeliveryQueue::DeliveryQueue(QClipboard* clipboard, std::function<DeliveryForm()> readForm, QObject* parent)
-    : QObject(parent), m_clipboard(clipboard), m_readForm(std::move(readForm)),
-      m_ownFocus([] { return QGuiApplication::focusWindow() != nullptr; }),
+    : QObject(parent), m_clipboard(std::make_unique<QtCodeClipboard>(clipboard)),
+      m_readForm(std::move(readForm)), m_ownFocus([] { return QGuiApplication::focusWindow() != nullptr; }),
       m_injector(makePlatformInjector()), m_probe(makePlatformFocusProbe()),
       m_watch(makePlatformFetchWatch(this))
 {
@@ -34,7 +35,8 @@ void DeliveryQueue::buildBackends()
     delete m_paste;
     delete m_type;
     m_busy = nullptr;
-    m_paste = new PasteBackend(m_clipboard, m_watch, this);
+    CodeClipboard* clipboard = m_watch->ownClipboard();
+    m_paste = new PasteBackend(clipboard ? clipboard : m_clipboard.get(), m_watch, this);
     m_paste->setRestore(m_options.restore);
     m_type = new TypeBackend(this);
     for (DeliveryBackend* b :

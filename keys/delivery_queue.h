@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class CodeClipboard;
 class DeliveryBackend;
 class FetchWatch;
 class FocusProbe;
@@ -70,7 +71,7 @@ private:
     void watchInjector();
     void releaseFront();
 
-    QClipboard* m_clipboard;
+    std::unique_ptr<CodeClipboard> m_clipboard; // Qt's
     std::function<DeliveryForm()> m_readForm;
     std::function<bool()> m_ownFocus;
     DeliveryOptions m_options;

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+class CodeClipboard;
+
 class FetchWatch : public QObject
 {
     Q_OBJECT
@@ -20,6 +22,9 @@ public:
     // Returns once the platform has carried out everything the toolkit sent before, so that keys
     // sent after it reach the target after the answer to its fetch.
     virtual void syncAnswer() {}
+    // A watch that holds the clipboard itself, outside the toolkit, returns it: pastes then put
+    // their text there.
+    virtual CodeClipboard* ownClipboard() { return nullptr; }
 
 signals:
     // Emitted once per arm(), once the paste is over: the text has been fetched, and the toolkit

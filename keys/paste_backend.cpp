@@ -1,9 +1,9 @@
 #include "paste_backend.h"
 
+#include "code_clipboard.h"
 #include "fetch_watch.h"
 #include "key_injector.h"
 
-#include <QClipboard>
 #include <QMimeData>
 
 QMimeData* codeMimeData(const QString& text)
@@ -16,18 +16,7 @@ QMimeData* codeMimeData(const QString& text)
     return data;
 }
 
-namespace
-{
-QMimeData* copyOf(const QMimeData& from)
-{
-    auto* to = new QMimeData;
-    for (const QString& format : from.formats())
-        to->setData(format, from.data(format));
-    return to;
-}
-} // namespace
-
-PasteBackend::PasteBackend(QClipboard* clipboard, FetchWatch* watch, QObject* parent)
+PasteBackend::PasteBackend(CodeClipboard* clipboard, FetchWatch* watch, QObject* parent)
     : DeliveryBackend(parent), m_clipboard(clipboard), m_watch(watch)
 {
     m_wait.setSingleShot(true);
@@ -51,11 +40,9 @@ void PasteBackend::deliver(const QString& text, int end1, int end2)
     m_end1 = end1;
     m_end2 = end2;
     // Taken again whenever someone else has put something there since.
-    if (m_restore && !m_clipboard->ownsClipboard()) {
-        const QMimeData* users = m_clipboard->mimeData(QClipboard::Clipboard);
-        m_usersClipboard.reset(users ? copyOf(*users) : nullptr);
-    }
-    m_clipboard->setMimeData(codeMimeData(text), QClipboard::Clipboard);
+    if (m_restore && !m_clipboard->holdsOurs())
+        m_usersClipboard.reset(m_clipboard->copyOfCurrent());
+    m_clipboard->put(codeMimeData(text));
     m_triedAgain = false;
     m_watching = m_keys->canSendKeys() && m_watch->canObserve();
     if (m_watching)
@@ -132,5 +119,5 @@ void PasteBackend::giveUp()
 void PasteBackend::putBackUsersClipboard()
 {
     if (m_restore && m_usersClipboard)
-        m_clipboard->setMimeData(copyOf(*m_usersClipboard), QClipboard::Clipboard);
+        m_clipboard->put(copyOfMimeData(*m_usersClipboard));
 }

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <memory>
 
+class CodeClipboard;
 class FetchWatch;
-class QClipboard;
 class QMimeData;
 
 class PasteBackend : public DeliveryBackend
@@ -23,7 +23,7 @@ public:
     // How long a paste chord on a borrowed key is given before the second chord is tried.
     static constexpr int kRetryPasteMs = 400;
 
-    PasteBackend(QClipboard* clipboard, FetchWatch* watch, QObject* parent = nullptr);
+    PasteBackend(CodeClipboard* clipboard, FetchWatch* watch, QObject* parent = nullptr);
     ~PasteBackend() override;
 
     void setRestore(bool restore) { m_restore = restore; }
@@ -39,7 +39,7 @@ private:
     void giveUp();
     void putBackUsersClipboard();
 
-    QClipboard* m_clipboard;
+    CodeClipboard* m_clipboard;
     FetchWatch* m_watch;
     QTimer m_wait;
     QTimer m_retry;

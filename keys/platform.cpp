@@ -9,7 +9,10 @@
 #include "windows/windows_injector.h"
 #else
 #include "portal/portal_keyboard.h"
+#include "wayland/wayland_clipboard.h"
+#include "wayland/wayland_focus.h"
 #include "wayland/wayland_keyboard.h"
+#include "wayland/wayland_session.h"
 #include "x11/x11_fetch_watch.h"
 #include "x11/x11_focus.h"
 #include "x11/x11_injector.h"
@@ -29,6 +32,20 @@ X11Display sharedDisplay()
     }
     return display;
 }
+
+// Under Wayland with the virtual keyboard: one compositor connection for keys, clipboard and focus.
+std::shared_ptr<WaylandSession> sharedWayland()
+{
+    if (way_in::current().way != WayIn::VirtualKeyboard)
+        return nullptr;
+    static std::weak_ptr<WaylandSession> shared;
+    std::shared_ptr<WaylandSession> session = shared.lock();
+    if (!session) {
+        session = WaylandSession::connect();
+        shared = session;
+    }
+    return session;
+}
 #endif
 } // namespace
 
@@ -37,9 +54,11 @@ std::unique_ptr<KeyInjector> makePlatformInjector()
 #ifdef Q_OS_WIN
     return std::make_unique<WindowsInjector>();
 #else
-    if (way_in::current().way == WayIn::VirtualKeyboard)
-        if (auto wayland = WaylandKeyboard::create())
+    if (auto session = sharedWayland())
+        if (auto wayland = WaylandKeyboard::create(session)) {
+            wayland->setPasteReaches(session->dataControl() != nullptr);
             return wayland;
+        }
     if (way_in::current().way == WayIn::Portal)
         return std::make_unique<PortalKeyboard>();
     if (auto x11 = X11Injector::create(sharedDisplay()))
@@ -51,6 +70,11 @@ std::unique_ptr<KeyInjector> makePlatformInjector()
 FetchWatch* makePlatformFetchWatch(QObject* parent)
 {
 #ifndef Q_OS_WIN
+    if (auto session = sharedWayland())
+        if (auto clipboard = WaylandClipboard::create(session, parent))
+            return clipboard.release();
+    if (way_in::current().way == WayIn::VirtualKeyboard)
+        return new FetchWatch(parent); // XWayland's clipboard is not the one pastes use here
     if (X11Display display = sharedDisplay())
         return new X11FetchWatch(display, parent);
 #endif
@@ -60,6 +84,13 @@ FetchWatch* makePlatformFetchWatch(QObject* parent)
 std::unique_ptr<FocusProbe> makePlatformFocusProbe()
 {
 #ifndef Q_OS_WIN
+    if (auto session = sharedWayland())
+        if (auto probe = WaylandFocusProbe::create(session))
+            return probe;
+    // XWayland knows only of X11 windows, and would name the last of them even while a Wayland
+    // one has the focus.
+    if (way_in::current().way == WayIn::VirtualKeyboard)
+        return std::make_unique<FocusProbe>();
     if (X11Display display = sharedDisplay())
         return std::make_unique<X11FocusProbe>(display);
 #endif

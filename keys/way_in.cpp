@@ -32,6 +32,7 @@ SessionFacts probe(const std::function<QByteArray(const char*)>& env)
         facts.wayland = offer.connected;
         facts.virtualKeyboard = offer.virtualKeyboard;
         facts.dataControl = offer.dataControl;
+        facts.windowList = offer.windowList;
     }
     if (facts.wayland && !facts.virtualKeyboard) {
         // The bus wants an application object; a passing one where none is made yet.
@@ -80,6 +81,27 @@ WayChoice choose(const SessionFacts& f)
         false};
 }
 
+namespace
+{
+// How method=paste fares on the Wayland ways, where Qt's clipboard needs a focus Fyro lacks.
+QString pastes(const SessionFacts& f, const WayChoice& c)
+{
+    if (c.way == WayIn::VirtualKeyboard && f.dataControl)
+        return f.windowList
+                   ? QStringLiteral("through the compositor's clipboard (data-control) and Ctrl+V; "
+                                    "terminals, known by their application id, are typed")
+                   : QStringLiteral("through the compositor's clipboard (data-control) and Ctrl+V; the "
+                                    "focused application is not known, so terminals are pasted into "
+                                    "too: set method=type for them");
+    if (c.way == WayIn::VirtualKeyboard)
+        return QStringLiteral("no: the compositor offers no data-control, so every code is typed");
+    if (c.way == WayIn::Portal)
+        return QStringLiteral("no: the clipboard cannot be set while another application has the focus, so "
+                              "every code is typed");
+    return QString();
+}
+} // namespace
+
 QString report(const SessionFacts& f, const WayChoice& c)
 {
     static const char* const names[] = {"XTest (X11)", "Wayland virtual keyboard", "RemoteDesktop portal",
@@ -97,6 +119,8 @@ QString report(const SessionFacts& f, const WayChoice& c)
                     .arg(f.virtualKeyboard ? QStringLiteral("offered") : QStringLiteral("not offered"));
         text += QStringLiteral("  data control:     %1\n")
                     .arg(f.dataControl ? QStringLiteral("offered") : QStringLiteral("not offered"));
+        text += QStringLiteral("  window list:      %1\n")
+                    .arg(f.windowList ? QStringLiteral("offered") : QStringLiteral("not offered"));
         text += QStringLiteral("  portal keyboard:  %1\n")
                     .arg(f.portalKeyboard ? QStringLiteral("offered") : QStringLiteral("not offered"));
     }
@@ -105,6 +129,8 @@ QString report(const SessionFacts& f, const WayChoice& c)
     text += QStringLiteral("way in:           %1%2\n")
                 .arg(QLatin1String(names[int(c.way)]), c.partial ? QStringLiteral(" (partial)") : QString());
     text += QStringLiteral("why:              %1\n").arg(c.why);
+    if (const QString how = pastes(f, c); !how.isEmpty())
+        text += QStringLiteral("pastes:           %1\n").arg(how);
     text += QStringLiteral("Qt platform:      %1\n")
                 .arg(c.platform.isEmpty() ? QStringLiteral("Qt's default") : QString::fromLatin1(c.platform));
     return text;

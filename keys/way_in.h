@@ -22,6 +22,7 @@ struct SessionFacts {
     bool x11 = false;       // an X display (the session's own, or XWayland)
     bool virtualKeyboard = false;
     bool dataControl = false;
+    bool windowList = false;     // the compositor lists its windows (foreign-toplevel)
     bool portalKeyboard = false; // the RemoteDesktop portal offers a keyboard
 };
 

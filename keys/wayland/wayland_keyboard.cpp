@@ -2,17 +2,16 @@
 
 #include "keys/keysyms.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wayland_session.h"
 
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -83,26 +82,8 @@ std::string ordinaryKeymap(unsigned* controlMask)
 
 } // namespace
 
-struct WaylandGlobals {
-    static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                       uint32_t version)
-    {
-        auto* self = static_cast<WaylandKeyboard*>(data);
-        if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->m_seat)
-            self->m_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-        else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0 &&
-                 !self->m_manager)
-            self->m_manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
-                wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
-        (void)version;
-    }
-    static void remove(void*, wl_registry*, uint32_t) {}
-};
-
 namespace
 {
-const wl_registry_listener kListener = {&WaylandGlobals::global, &WaylandGlobals::remove};
-
 void listGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t)
 {
     static_cast<QStringList*>(data)->append(QString::fromLatin1(interface));
@@ -123,23 +104,20 @@ WaylandOffer probeWayland()
     wl_display_roundtrip(display);
     offer.virtualKeyboard = offer.globals.contains(QStringLiteral("zwp_virtual_keyboard_manager_v1"));
     offer.dataControl = offer.globals.contains(QStringLiteral("zwlr_data_control_manager_v1"));
+    offer.windowList = offer.globals.contains(QStringLiteral("zwlr_foreign_toplevel_manager_v1"));
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return offer;
 }
 
-std::unique_ptr<WaylandKeyboard> WaylandKeyboard::create()
+std::unique_ptr<WaylandKeyboard> WaylandKeyboard::create(std::shared_ptr<WaylandSession> session)
 {
+    if (!session || !session->keyboards())
+        return nullptr;
     std::unique_ptr<WaylandKeyboard> self(new WaylandKeyboard);
-    self->m_display = wl_display_connect(nullptr);
-    if (!self->m_display)
-        return nullptr;
-    self->m_registry = wl_display_get_registry(self->m_display);
-    wl_registry_add_listener(self->m_registry, &kListener, self.get());
-    wl_display_roundtrip(self->m_display);
-    if (!self->m_seat || !self->m_manager)
-        return nullptr;
-    self->m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(self->m_manager, self->m_seat);
+    self->m_session = std::move(session);
+    self->m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(self->m_session->keyboards(),
+                                                                               self->m_session->seat());
     self->m_baseKeymap = ordinaryKeymap(&self->m_controlMask);
     if (self->m_baseKeymap.empty() || !self->uploadKeymap(self->m_baseKeymap))
         return nullptr;
@@ -156,24 +134,17 @@ std::unique_ptr<WaylandKeyboard> WaylandKeyboard::create()
 
 WaylandKeyboard::~WaylandKeyboard()
 {
+    if (!m_session)
+        return;
     restoreOrdinary();
     if (m_keyboard)
         zwp_virtual_keyboard_v1_destroy(m_keyboard);
-    if (m_manager)
-        wl_proxy_destroy(reinterpret_cast<wl_proxy*>(m_manager));
-    if (m_seat)
-        wl_seat_destroy(m_seat);
-    if (m_registry)
-        wl_registry_destroy(m_registry);
-    if (m_display) {
-        wl_display_roundtrip(m_display);
-        wl_display_disconnect(m_display);
-    }
+    m_session->flush();
 }
 
 bool WaylandKeyboard::canSendKeys() const
 {
-    return m_display && m_keyboard && !m_broken && wl_display_get_error(m_display) == 0;
+    return m_keyboard && !m_session->broken();
 }
 
 bool WaylandKeyboard::uploadKeymap(const std::string& keymap)
@@ -213,20 +184,13 @@ void WaylandKeyboard::prime(unsigned shiftCode)
 
 void WaylandKeyboard::flushAll()
 {
-    while (wl_display_flush(m_display) < 0) {
-        pollfd out{wl_display_get_fd(m_display), POLLOUT, 0};
-        if (errno != EAGAIN || ::poll(&out, 1, 1000) <= 0) {
-            m_broken = true;
-            return;
-        }
-    }
+    m_session->flush();
 }
 
 void WaylandKeyboard::sync()
 {
     // Until the compositor has taken everything sent so far, a keymap included.
-    if (wl_display_roundtrip(m_display) < 0)
-        m_broken = true;
+    m_session->roundtrip();
 }
 
 unsigned WaylandKeyboard::evdevNow(int virtualKey) const
@@ -241,6 +205,9 @@ void WaylandKeyboard::press(int virtualKey)
 {
     if (!canSendKeys())
         return;
+    // A paste chord right after typed text: Control and V are keys of the ordinary keymap only.
+    if (m_own && (virtualKey == vk::Control || virtualKey == vk::V))
+        restoreOrdinary();
     if (const unsigned code = evdevNow(virtualKey)) {
         key(code, true);
         if (virtualKey == vk::Control && !m_own) {

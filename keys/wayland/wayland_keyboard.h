@@ -12,10 +12,7 @@
 #include <memory>
 #include <vector>
 
-struct wl_display;
-struct wl_registry;
-struct wl_seat;
-struct zwp_virtual_keyboard_manager_v1;
+class WaylandSession;
 struct zwp_virtual_keyboard_v1;
 
 // What the Wayland compositor of this session offers, as its globals say.
@@ -23,6 +20,7 @@ struct WaylandOffer {
     bool connected = false;
     bool virtualKeyboard = false; // zwp_virtual_keyboard_manager_v1
     bool dataControl = false;     // zwlr_data_control_manager_v1
+    bool windowList = false;      // zwlr_foreign_toplevel_manager_v1
     QStringList globals;
 };
 WaylandOffer probeWayland();
@@ -30,13 +28,17 @@ WaylandOffer probeWayland();
 class WaylandKeyboard : public KeyInjector
 {
 public:
-    // Null where there is no Wayland display or it offers no virtual keyboard.
-    static std::unique_ptr<WaylandKeyboard> create();
+    // Null where the compositor offers no virtual keyboard.
+    static std::unique_ptr<WaylandKeyboard> create(std::shared_ptr<WaylandSession> session);
     ~WaylandKeyboard() override;
+
+    // A paste reaches the focused application only where Fyro can set the clipboard without
+    // having the focus (data-control); Qt's own clipboard needs the focus under Wayland.
+    void setPasteReaches(bool reaches) { m_pasteReaches = reaches; }
 
     bool canSendKeys() const override;
     bool canType() const override { return canSendKeys(); }
-    bool canPaste() const override { return false; }
+    bool canPaste() const override { return m_pasteReaches; }
     void press(int virtualKey) override;
     void release(int virtualKey) override;
     size_t typeText(const std::u32string& text) override;
@@ -54,19 +56,14 @@ private:
     void flushAll();
     void prime(unsigned shiftCode);
 
-    wl_display* m_display = nullptr;
-    wl_registry* m_registry = nullptr;
-    wl_seat* m_seat = nullptr;
-    zwp_virtual_keyboard_manager_v1* m_manager = nullptr;
+    std::shared_ptr<WaylandSession> m_session;
     zwp_virtual_keyboard_v1* m_keyboard = nullptr;
     std::string m_baseKeymap;
     unsigned m_controlMask = 0;
     unsigned m_mods = 0;
-    bool m_broken = false;
+    bool m_pasteReaches = false;
     bool m_own = false;                   // a keymap of ours is in force, not the ordinary one
     std::map<uint32_t, unsigned> m_keyOf; // keysym to keycode in our keymap
     std::vector<uint32_t> m_order;
     QTimer m_restore;
-
-    friend struct WaylandGlobals;
 };

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Fyro on a wlroots compositor: a headless sway (run as an ordinary user, with a runtime directory
-# of its own) and a native Wayland terminal, foot, as the target. A pseudo-terminal bound over
-# /dev/ttyS0 (in a mount namespace of the test's own, with its own /run/lock) is the reader's
-# line. Fyro runs on the platform it chooses itself, native Wayland, and types through the
-# compositor's virtual keyboard. Afterwards an X11 client (XWayland) must still see the ordinary
-# keymap.
+# of its own), with a clipboard manager that reads every new clipboard (wl-paste --watch). A
+# pseudo-terminal bound over /dev/ttyS0 (in a mount namespace of the test's own, with its own
+# /run/lock) is the reader's line. Fyro runs on the platform it chooses itself, native Wayland,
+# with the settings' default way, pasting: a native Wayland terminal, foot, is typed into through
+# the compositor's virtual keyboard, as terminals are; a GTK 3 entry, native and through
+# XWayland, gets pastes through the compositor's clipboard (data-control) and Ctrl+V. Afterwards
+# an X11 client (XWayland) must still see the ordinary keymap.
 #   sway_test.sh PATH-TO-FYRO PATH-TO-VK-PRESS [SHOTS-DIR]
 set -u
 FYRO=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -16,7 +18,7 @@ skip() { echo "SKIP: $*"; exit 77; }
 if [ -z "${FYRO_SWAY_INSIDE:-}" ]; then
   [ "$(id -u)" = 0 ] || skip "binding over /dev/ttyS0 and running sway as another user need root"
   have_ttyS0 || skip "no /dev/ttyS0 to stand the test's line in for"
-  for tool in sway foot setpriv python3; do
+  for tool in sway foot setpriv python3 wl-paste; do
     command -v $tool >/dev/null || skip "$tool is not installed"
   done
   ns=$(private_mounts)
@@ -77,26 +79,41 @@ scan() { printf '%s\n' "$1" >"$work/codes"; }
 
 # What it chooses here, before anything starts.
 as_user "$FYRO" --diagnose >"$work/diagnose" 2>&1
-grep -q 'way in: *Wayland virtual keyboard' "$work/diagnose" && grep -q 'Qt platform: *wayland' "$work/diagnose" ||
+grep -q 'way in: *Wayland virtual keyboard' "$work/diagnose" && grep -q 'Qt platform: *wayland' "$work/diagnose" &&
+  grep -q "pastes: *through the compositor's clipboard" "$work/diagnose" ||
   fail "--diagnose says: $(cat "$work/diagnose")"
 ok "--diagnose: the virtual keyboard, on the native Wayland platform"
 
-# The target: foot running cat, which writes each line it gets to a file.
+# A clipboard manager: it reads each new clipboard as soon as it is set, as the application does.
+: >"$work/manager"
+chown $user "$work/manager"
+as_user sh -c "wl-paste --type text --watch sh -c 'cat; echo' >>$work/manager" &
+pids="$pids $!"
+
+# The first target: foot running cat, which writes each line it gets to a file.
 : >"$work/typed"
 chown $user "$work/typed"
-as_user swaymsg "exec foot --app-id=target sh -c 'cat > $work/typed'" >/dev/null
-wait_for 'as_user swaymsg -t get_tree | grep -q "\"app_id\": \"target\""' 100 || fail "foot did not start"
+as_user swaymsg "exec foot sh -c 'cat > $work/typed'" >/dev/null
+wait_for 'as_user swaymsg -t get_tree | grep -q "\"app_id\": \"foot\""' 100 || fail "foot did not start"
 
-printf '[comm]\nport=ttyS0\n[config]\nencoding=UTF8\nendkey1=Enter\n[other]\nwaittimes=20000\n' >"$work/fyro/fyro.ini"
-chown $user "$work/fyro/fyro.ini"
-(cd "$work/fyro" && as_user "$FYRO" >"$work/fyro.out" 2>&1) &
-pids="$pids $!"
-wait_for 'as_user swaymsg -t get_tree | grep -q "\"app_id\": \"fyro\""' 100 || fail "Fyro's window did not come"
-as_user swaymsg '[app_id="fyro"] focus' >/dev/null
-sleep 0.5
-as_user "$PRESS" alt+o || fail "vk_press failed"
-wait_for '[ -e /run/lock/LCK..ttyS0 ]' 50 || fail "Alt+O did not open the port"
-as_user swaymsg '[app_id="target"] focus' >/dev/null
+# start_fyro [MORE-INI]: Fyro with these settings, its port opened with Alt+O.
+start_fyro() {
+  printf '[comm]\nport=ttyS0\n[config]\nencoding=UTF8\nendkey1=Enter\n[other]\nwaittimes=20000\n%b' "${1:-}" \
+    >"$work/fyro/fyro.ini"
+  chown $user "$work/fyro/fyro.ini"
+  (cd "$work/fyro" && exec setpriv --reuid=$user --regid=nogroup --clear-groups env -i HOME="$work/home" \
+    XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin LANG=C.UTF-8 WAYLAND_DISPLAY=wayland-1 "$FYRO" \
+    >"$work/fyro.out" 2>&1) &
+  fyro_pid=$!
+  pids="$pids $fyro_pid"
+  wait_for 'as_user swaymsg -t get_tree | grep -q "\"app_id\": \"fyro\""' 100 || fail "Fyro's window did not come"
+  as_user swaymsg '[app_id="fyro"] focus' >/dev/null
+  sleep 0.5
+  as_user "$PRESS" alt+o || fail "vk_press failed"
+  wait_for '[ -e /run/lock/LCK..ttyS0 ]' 50 || fail "Alt+O did not open the port"
+}
+start_fyro
+as_user swaymsg '[app_id="foot"] focus' >/dev/null
 sleep 0.5
 
 scan "HELLO-1"
@@ -105,7 +122,7 @@ scan "Grüße-東京-€-Ω"
 wait_for '[ "$(grep -c . "$work/typed" 2>/dev/null)" = 2 ]' 50 || fail "typed: $(cat "$work/typed" 2>/dev/null)"
 [ "$(sed -n 1p "$work/typed")" = "HELLO-1" ] && [ "$(sed -n 2p "$work/typed")" = "Grüße-東京-€-Ω" ] ||
   fail "typed: $(cat "$work/typed")"
-ok "ASCII and UTF-8 codes typed into foot, each ended by Enter"
+ok "ASCII and UTF-8 codes typed into foot, each ended by Enter (a terminal: typed, though the way is paste)"
 
 # 100 codes, 50 ms apart: every one once, whole, in order.
 i=1
@@ -129,6 +146,60 @@ if command -v xmodmap >/dev/null; then
     fail "XWayland's keymap after the run: $(grep -E '^keycode  (36|38) ' "$work/xkeys")"
   ok "afterwards XWayland has the ordinary keymap (a on 38, Return on 36)"
 fi
+
+# GTK 3 entries, native Wayland and through XWayland: the codes are pasted, each ended by Enter,
+# which submits the entry; the clipboard manager sees each code on the clipboard.
+gtk_row() { # BACKEND FILE
+  got=$2
+  : >"$got"
+  chown $user "$got"
+  as_user env GDK_BACKEND="$1" DISPLAY="$xdisplay" NO_AT_BRIDGE=1 python3 "$here/../delivery/gtk_target.py" \
+    submit "$2" >"$work/gtk-$1.log" 2>&1 &
+  pids="$pids $!"
+  wait_for 'as_user swaymsg -t get_tree | grep -q "\"name\": \"fyro-gtk-target\""' 100 || fail "GTK ($1) did not start"
+  as_user swaymsg '[title="fyro-gtk-target"] focus' >/dev/null
+  sleep 0.5
+  : >"$work/manager"
+  scan "PASTE-$1"
+  sleep 0.3
+  scan "Grüße-東京-€-Ω"
+  sleep 0.3
+  i=1
+  while [ $i -le 30 ]; do
+    printf 'P-%03d\n' $i
+    sleep 0.05
+    i=$((i + 1))
+  done >"$work/codes"
+  wait_for '[ "$(grep -c . "$got")" -ge 32 ]' 300 || fail "GTK ($1) got $(grep -c . "$got") of 32: $(head -3 "$got")"
+  { echo "PASTE-$1"; echo "Grüße-東京-€-Ω"; seq -f 'P-%03g' 1 30; } >"$work/want"
+  cmp -s "$work/want" "$got" || fail "GTK ($1): $(diff "$work/want" "$got" | head -5)"
+  grep -qx "P-030" "$work/manager" || fail "the clipboard manager never saw P-030: pasting was not used"
+  as_user swaymsg '[title="fyro-gtk-target"] kill' >/dev/null
+  wait_for '! as_user swaymsg -t get_tree | grep -q "\"name\": \"fyro-gtk-target\""' 50
+}
+gtk_row wayland "$work/pasted"
+ok "GTK 3 on Wayland: 32 codes pasted through the compositor's clipboard, each once, whole, in order"
+gtk_row x11 "$work/pasted-x11"
+ok "GTK 3 through XWayland: the same"
+
+# restore=1: the user's own clipboard is back once the paste has been fetched.
+kill $fyro_pid
+wait $fyro_pid 2>/dev/null
+start_fyro '[delivery]\nrestore=1\n'
+as_user wl-copy "the user's own"
+: >"$work/restored"
+chown $user "$work/restored"
+as_user env GDK_BACKEND=wayland NO_AT_BRIDGE=1 python3 "$here/../delivery/gtk_target.py" submit "$work/restored" \
+  >/dev/null 2>&1 &
+pids="$pids $!"
+wait_for 'as_user swaymsg -t get_tree | grep -q "\"name\": \"fyro-gtk-target\""' 100 || fail "GTK did not start"
+as_user swaymsg '[title="fyro-gtk-target"] focus' >/dev/null
+sleep 0.5
+scan "R-1"
+wait_for '[ "$(cat "$work/restored")" = R-1 ]' 50 || fail "with restore=1 GTK got: $(cat "$work/restored")"
+wait_for '[ "$(as_user wl-paste -n 2>&1)" = "the user'"'"'s own" ]' 30 ||
+  fail "the clipboard after the paste: $(as_user wl-paste -n 2>&1)"
+ok "restore=1: pasted, then the user's own clipboard back"
 
 # Weston offers no virtual keyboard: Fyro says it cannot type there.
 if command -v weston >/dev/null; then

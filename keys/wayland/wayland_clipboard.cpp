@@ -1,0 +1,318 @@
+#include "wayland_clipboard.h"
+
+#include "wayland_session.h"
+#include "wlr-data-control-unstable-v1-client-protocol.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <wayland-client.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace
+{
+// The names text goes by: the Wayland ones, and the X11 ones some programs still ask for.
+const char* const kTextTypes[] = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "STRING", "TEXT"};
+
+bool isText(const QString& mime)
+{
+    for (const char* type : kTextTypes)
+        if (mime == QLatin1String(type))
+            return true;
+    return false;
+}
+
+// A reader that takes longer than this over a fetch is given up on.
+constexpr int kSendLimitMs = 3000;
+// Reading another program's clipboard, for putting it back later, may take this long in all.
+constexpr int kCopyLimitMs = 1000;
+constexpr qsizetype kCopyMaxBytes = 16 * 1024 * 1024;
+
+qint64 nowMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+} // namespace
+
+struct ClipboardEvents {
+    static WaylandClipboard* self(void* data) { return static_cast<WaylandClipboard*>(data); }
+    static void send(void* data, zwlr_data_control_source_v1* source, const char* mime, int32_t fd)
+    {
+        self(data)->send(source, mime, fd);
+    }
+    static void cancelled(void* data, zwlr_data_control_source_v1* source) { self(data)->cancelled(source); }
+    static void offer(void* data, zwlr_data_control_offer_v1* offer, const char* mime)
+    {
+        self(data)->offered(offer, mime);
+    }
+    static void dataOffer(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer)
+    {
+        self(data)->newOffer(offer);
+    }
+    static void selection(void* data, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer)
+    {
+        self(data)->selection(offer);
+    }
+    static void finished(void* data, zwlr_data_control_device_v1* device)
+    {
+        // The seat is gone: no clipboard from now on.
+        zwlr_data_control_device_v1_destroy(device);
+        self(data)->m_device = nullptr;
+    }
+    static void primary(void*, zwlr_data_control_device_v1*, zwlr_data_control_offer_v1* offer)
+    {
+        if (offer)
+            zwlr_data_control_offer_v1_destroy(offer);
+    }
+};
+
+namespace
+{
+const zwlr_data_control_source_v1_listener kSourceEvents = {&ClipboardEvents::send,
+                                                            &ClipboardEvents::cancelled};
+const zwlr_data_control_offer_v1_listener kOfferEvents = {&ClipboardEvents::offer};
+const zwlr_data_control_device_v1_listener kDeviceEvents = {
+    &ClipboardEvents::dataOffer, &ClipboardEvents::selection, &ClipboardEvents::finished,
+    &ClipboardEvents::primary};
+} // namespace
+
+std::unique_ptr<WaylandClipboard> WaylandClipboard::create(std::shared_ptr<WaylandSession> session,
+                                                           QObject* parent)
+{
+    if (!session || !session->dataControl())
+        return nullptr;
+    std::unique_ptr<WaylandClipboard> self(new WaylandClipboard(std::move(session), parent));
+    self->m_device =
+        zwlr_data_control_manager_v1_get_data_device(self->m_session->dataControl(), self->m_session->seat());
+    zwlr_data_control_device_v1_add_listener(self->m_device, &kDeviceEvents, self.get());
+    if (!self->m_session->roundtrip())
+        return nullptr;
+    return self;
+}
+
+WaylandClipboard::WaylandClipboard(std::shared_ptr<WaylandSession> session, QObject* parent)
+    : FetchWatch(parent), m_session(std::move(session))
+{
+    m_pump.setInterval(2);
+    connect(&m_pump, &QTimer::timeout, this, &WaylandClipboard::pump);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &WaylandClipboard::settled);
+}
+
+WaylandClipboard::~WaylandClipboard()
+{
+    for (const Sending& s : m_sending)
+        ::close(s.fd);
+    for (auto it = m_offers.begin(); it != m_offers.end(); ++it)
+        zwlr_data_control_offer_v1_destroy(it.key());
+    // The clipboard stays ours until we go: what was put there last can still be pasted.
+    if (m_source)
+        zwlr_data_control_source_v1_destroy(m_source);
+    if (m_device)
+        zwlr_data_control_device_v1_destroy(m_device);
+    m_session->flush();
+}
+
+void WaylandClipboard::arm()
+{
+    m_armed = true;
+    m_sawText = m_fetchedText = m_failedText = false;
+    m_settle.stop();
+}
+
+void WaylandClipboard::disarm()
+{
+    m_armed = false;
+    m_settle.stop();
+    for (Sending& s : m_sending)
+        s.counts = false;
+}
+
+QByteArray WaylandClipboard::bytesFor(const QString& mime) const
+{
+    if (!m_data)
+        return {};
+    if (m_data->hasFormat(mime))
+        return m_data->data(mime);
+    return isText(mime) ? m_data->text().toUtf8() : QByteArray();
+}
+
+void WaylandClipboard::put(QMimeData* data)
+{
+    m_data.reset(data);
+    if (m_source)
+        zwlr_data_control_source_v1_destroy(m_source);
+    m_source = nullptr;
+    if (!m_device)
+        return;
+    m_source = zwlr_data_control_manager_v1_create_data_source(m_session->dataControl());
+    zwlr_data_control_source_v1_add_listener(m_source, &kSourceEvents, this);
+    QStringList types;
+    if (data->hasText())
+        for (const char* type : kTextTypes)
+            types << QLatin1String(type);
+    for (const QString& format : data->formats())
+        if (!types.contains(format))
+            types << format;
+    for (const QString& type : types)
+        zwlr_data_control_source_v1_offer(m_source, type.toUtf8().constData());
+    zwlr_data_control_device_v1_set_selection(m_device, m_source);
+    // On the same connection as the keys: the compositor has it before the paste chord.
+    m_session->flush();
+}
+
+void WaylandClipboard::send(zwlr_data_control_source_v1* source, const char* mime, int fd)
+{
+    if (source != m_source) {
+        ::close(fd);
+        return;
+    }
+    const QString type = QString::fromUtf8(mime);
+    const bool counts = m_armed && isText(type);
+    if (counts) {
+        m_sawText = true;
+        m_settle.stop();
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    m_sending.push_back({fd, bytesFor(type), 0, counts, nowMs()});
+    pump();
+}
+
+void WaylandClipboard::pump()
+{
+    const qint64 now = nowMs();
+    for (auto it = m_sending.begin(); it != m_sending.end();) {
+        Sending& s = *it;
+        bool over = false;
+        bool failed = false;
+        while (s.done < s.bytes.size()) {
+            const ssize_t n = ::write(s.fd, s.bytes.constData() + s.done, size_t(s.bytes.size() - s.done));
+            if (n > 0) {
+                s.done += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            failed = n < 0 && errno != EAGAIN; // EPIPE: the reader went away without it
+            break;
+        }
+        if (failed) {
+            over = true;
+        } else if (s.done == s.bytes.size()) {
+            // Closed once the reader has taken it all: its next read ends the fetch, and what it
+            // does with the text comes before the keys that follow.
+            int unread = 0;
+            over = ::ioctl(s.fd, FIONREAD, &unread) != 0 || unread == 0;
+        }
+        if (!over && now - s.startedMs > kSendLimitMs)
+            over = failed = true;
+        if (!over) {
+            ++it;
+            continue;
+        }
+        ::close(s.fd);
+        if (s.counts)
+            (failed ? m_failedText : m_fetchedText) = true;
+        it = m_sending.erase(it);
+    }
+    if (m_sending.empty())
+        m_pump.stop();
+    else if (!m_pump.isActive())
+        m_pump.start();
+    if (!m_armed)
+        return;
+    for (const Sending& s : m_sending)
+        if (s.counts)
+            return; // a fetch of the text still under way
+    if (m_fetchedText)
+        m_settle.start();
+    else if (m_failedText) {
+        m_armed = false;
+        emit brokenOff();
+    }
+}
+
+void WaylandClipboard::settled()
+{
+    if (!m_armed)
+        return;
+    m_armed = false;
+    emit fetched();
+}
+
+void WaylandClipboard::cancelled(zwlr_data_control_source_v1* source)
+{
+    // Someone else has put something on the clipboard.
+    zwlr_data_control_source_v1_destroy(source);
+    if (source == m_source)
+        m_source = nullptr;
+}
+
+void WaylandClipboard::newOffer(zwlr_data_control_offer_v1* offer)
+{
+    m_offers.insert(offer, {});
+    zwlr_data_control_offer_v1_add_listener(offer, &kOfferEvents, this);
+}
+
+void WaylandClipboard::offered(zwlr_data_control_offer_v1* offer, const char* mime)
+{
+    const auto found = m_offers.find(offer);
+    if (found != m_offers.end())
+        found->append(QString::fromUtf8(mime));
+}
+
+void WaylandClipboard::selection(zwlr_data_control_offer_v1* offer)
+{
+    // Each new selection comes with an offer of its own; the one before is of no more use.
+    if (m_selection && m_selection != offer && m_offers.remove(m_selection))
+        zwlr_data_control_offer_v1_destroy(m_selection);
+    m_selection = offer;
+}
+
+QMimeData* WaylandClipboard::copyOfCurrent()
+{
+    m_session->roundtrip(); // the selection as it is now
+    if (m_source || !m_selection || !m_offers.contains(m_selection))
+        return nullptr;
+    auto* copy = new QMimeData;
+    const QDeadlineTimer deadline(kCopyLimitMs);
+    qsizetype total = 0;
+    for (const QString& type : m_offers.value(m_selection)) {
+        int ends[2];
+        if (deadline.hasExpired() || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+            break;
+        zwlr_data_control_offer_v1_receive(m_selection, type.toUtf8().constData(), ends[1]);
+        ::close(ends[1]);
+        m_session->flush();
+        QByteArray bytes;
+        for (;;) {
+            pollfd in{ends[0], POLLIN, 0};
+            if (::poll(&in, 1, int(qMax<qint64>(0, deadline.remainingTime()))) <= 0)
+                break;
+            char chunk[65536];
+            const ssize_t n = ::read(ends[0], chunk, sizeof chunk);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (n <= 0)
+                break;
+            bytes.append(chunk, int(n));
+            if (total + bytes.size() > kCopyMaxBytes)
+                break;
+        }
+        ::close(ends[0]);
+        total += bytes.size();
+        copy->setData(type, bytes);
+        if (total > kCopyMaxBytes)
+            break;
+    }
+    return copy;
+}
