@@ -182,6 +182,21 @@ ok "GTK 3 on Wayland: 32 codes pasted through the compositor's clipboard, each o
 gtk_row x11 "$work/pasted-x11"
 ok "GTK 3 through XWayland: the same"
 
+# xterm through XWayland: a terminal, known by its window class, so typed.
+if command -v xterm >/dev/null; then
+  : >"$work/xterm"
+  chown $user "$work/xterm"
+  as_user env DISPLAY="$xdisplay" xterm -e sh -c "cat > $work/xterm" &
+  pids="$pids $!"
+  wait_for 'as_user swaymsg -t get_tree | grep -q "\"class\": \"XTerm\""' 100 || fail "xterm did not start"
+  as_user swaymsg '[class="XTerm"] focus' >/dev/null
+  sleep 0.5
+  scan "XTERM-1"
+  wait_for '[ "$(cat "$work/xterm")" = XTERM-1 ]' 50 || fail "xterm got: $(cat "$work/xterm")"
+  ok "xterm through XWayland: typed, as a terminal"
+  as_user swaymsg '[class="XTerm"] kill' >/dev/null
+fi
+
 # restore=1: the user's own clipboard is back once the paste has been fetched.
 kill $fyro_pid
 wait $fyro_pid 2>/dev/null
