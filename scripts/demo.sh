@@ -5,11 +5,11 @@
 # saves a screenshot, and stops everything it started.
 #   demo.sh PATH-TO-FYRO PATH-TO-TARGET SCREENSHOT
 set -u
-FYRO=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-TARGET=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-SHOT=$3
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tests/gui/lib.sh"
+FYRO=$(absolute "$1")
+TARGET=$(absolute "$2")
+SHOT=$3
 
 if [ -z "${FYRO_DEMO_INSIDE:-}" ]; then
   # The reader has to be a port Fyro lists, which means a real device node: in a mount namespace

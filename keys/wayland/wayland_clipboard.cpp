@@ -9,6 +9,7 @@
 #include <wayland-client.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -89,6 +90,9 @@ std::unique_ptr<WaylandClipboard> WaylandClipboard::create(std::shared_ptr<Wayla
 {
     if (!session || !session->dataControl())
         return nullptr;
+    // Readers are other programs: one that goes away before it has read all would otherwise end
+    // this one with SIGPIPE; the write fails with EPIPE instead.
+    std::signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<WaylandClipboard> self(new WaylandClipboard(std::move(session), parent));
     self->m_device =
         zwlr_data_control_manager_v1_get_data_device(self->m_session->dataControl(), self->m_session->seat());

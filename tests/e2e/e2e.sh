@@ -6,12 +6,11 @@
 #   e2e.sh PATH-TO-FYRO PATH-TO-TARGET [SHOTS-DIR]
 # Exits 77 (skipped) with the reason when the machine cannot do a step.
 set -u
-FYRO=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-TARGET=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-SHOTS=${3:-$(dirname "$FYRO")/e2e-shots}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../gui/lib.sh"
-skip() { echo "SKIP: $*"; exit 77; }
+FYRO=$(absolute "$1")
+TARGET=$(absolute "$2")
+SHOTS=${3:-$(dirname "$FYRO")/e2e-shots}
 
 if [ -z "${FYRO_E2E_INSIDE:-}" ]; then
   have_ttyS0 || skip "no /dev/ttyS0 to stand the test's line in for"
@@ -35,13 +34,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-fail() {
-  echo "FAIL: $*"
-  import -window root "$SHOTS/fail-$(date +%s%N).png" 2>/dev/null
-  exit 1
-}
-ok() { echo "ok: $*"; }
-shot() { import -window root "$SHOTS/$1.png" 2>/dev/null; }
 
 # The reader, and its line over /dev/ttyS0.
 start_reader "$work" "$here/fake_reader.py"

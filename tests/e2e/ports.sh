@@ -5,12 +5,11 @@
 #   ports.sh PATH-TO-FYRO PATH-TO-TARGET [SHOTS-DIR]
 # Exits 77 (skipped) with the reason when the machine cannot do a step.
 set -u
-FYRO=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-TARGET=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-SHOTS=${3:-$(dirname "$FYRO")/ports-shots}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../gui/lib.sh"
-skip() { echo "SKIP: $*"; exit 77; }
+FYRO=$(absolute "$1")
+TARGET=$(absolute "$2")
+SHOTS=${3:-$(dirname "$FYRO")/ports-shots}
 
 if [ -z "${FYRO_PORTS_INSIDE:-}" ]; then
   have_ttyS0 || skip "no /dev/ttyS0 to stand the test's line in for"
@@ -40,13 +39,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-fail() {
-  echo "FAIL: $*"
-  import -window root "$SHOTS/fail-$(date +%s%N).png" 2>/dev/null
-  exit 1
-}
-ok() { echo "ok: $*"; }
-shot() { import -window root "$SHOTS/$1.png" 2>/dev/null; }
 
 # plug: a new reader on a new pseudo-terminal, bound over /dev/ttyS0 as a replugged device is
 # found at its old path. unplug: the reader goes, and with it its side of the line (a hang-up).

@@ -1,6 +1,20 @@
 # Shell pieces shared by the scripts that drive Fyro on a virtual display: the tray and
 # end-to-end tests, the headless demo and the benchmarks. Sourced, plain POSIX sh.
 
+# absolute PATH: PATH from the root, for a script that changes directory.
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+
+# What a test script says of a step. skip exits 77, which ctest counts as skipped; fail keeps a
+# picture of the screen in $SHOTS where there is one. A script may define its own fail after.
+skip() { echo "SKIP: $*"; exit 77; }
+ok() { echo "ok: $*"; }
+shot() { import -window root "$SHOTS/$1.png" 2>/dev/null; }
+fail() {
+  echo "FAIL: $*"
+  [ -n "${DISPLAY:-}" ] && [ -n "${SHOTS:-}" ] && import -window root "$SHOTS/fail-$(date +%s%N).png" 2>/dev/null
+  exit 1
+}
+
 # wait_for CONDITION [TRIES]: evaluates CONDITION every 0.1 s until it holds, at most TRIES
 # times (50). CONDITION is evaluated here, so it must not use positional parameters.
 wait_for() {

@@ -4,17 +4,16 @@
 # Then, with no tray host, minimising leaves the dialog reachable.
 #   tray_test.sh PATH-TO-FYRO
 set -u
-FYRO=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
+FYRO=$(absolute "$1")
 if [ -z "${FYRO_IN_X:-}" ]; then
   FYRO_IN_X=tray "$here/with-x.sh" --tray "$0" "$@" || exit $?
   FYRO_IN_X=notray exec "$here/with-x.sh" "$0" "$@"
 fi
-command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
+command -v xdotool >/dev/null || skip "xdotool is not installed"
 
 fail() { echo "FAIL: $*"; [ -n "${shots:-}" ] && import -window root "$shots/fail-$FYRO_IN_X.png" 2>/dev/null; exit 1; }
-ok() { echo "ok: $*"; }
 
 dir=$(mktemp -d)
 shots=${FYRO_SHOTS:-$dir}

@@ -9,11 +9,10 @@
 # an X11 client (XWayland) must still see the ordinary keymap.
 #   sway_test.sh PATH-TO-FYRO PATH-TO-VK-PRESS [SHOTS-DIR]
 set -u
-FYRO=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-PRESS=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../gui/lib.sh"
-skip() { echo "SKIP: $*"; exit 77; }
+FYRO=$(absolute "$1")
+PRESS=$(absolute "$2")
 
 if [ -z "${FYRO_SWAY_INSIDE:-}" ]; then
   [ "$(id -u)" = 0 ] || skip "binding over /dev/ttyS0 and running sway as another user need root"
@@ -49,7 +48,6 @@ fail() {
   echo "--- fyro said:"; cat "$work/fyro.out" 2>/dev/null
   exit 1
 }
-ok() { echo "ok: $*"; }
 
 # The session: everything the user runs gets this environment and no other.
 as_user() {
@@ -149,16 +147,20 @@ fi
 
 # GTK 3 entries, native Wayland and through XWayland: the codes are pasted, each ended by Enter,
 # which submits the entry; the clipboard manager sees each code on the clipboard.
-gtk_row() { # BACKEND FILE
-  got=$2
-  : >"$got"
-  chown $user "$got"
+# start_gtk BACKEND FILE: a GTK 3 entry that appends each text submitted with Enter to FILE, focused.
+start_gtk() {
+  : >"$2"
+  chown $user "$2"
   as_user env GDK_BACKEND="$1" DISPLAY="$xdisplay" NO_AT_BRIDGE=1 python3 "$here/../delivery/gtk_target.py" \
     submit "$2" >"$work/gtk-$1.log" 2>&1 &
   pids="$pids $!"
   wait_for 'as_user swaymsg -t get_tree | grep -q "\"name\": \"fyro-gtk-target\""' 100 || fail "GTK ($1) did not start"
   as_user swaymsg '[title="fyro-gtk-target"] focus' >/dev/null
   sleep 0.5
+}
+gtk_row() { # BACKEND FILE
+  got=$2
+  start_gtk "$1" "$got"
   : >"$work/manager"
   scan "PASTE-$1"
   sleep 0.3
@@ -202,14 +204,7 @@ kill $fyro_pid
 wait $fyro_pid 2>/dev/null
 start_fyro '[delivery]\nrestore=1\n'
 as_user wl-copy "the user's own"
-: >"$work/restored"
-chown $user "$work/restored"
-as_user env GDK_BACKEND=wayland NO_AT_BRIDGE=1 python3 "$here/../delivery/gtk_target.py" submit "$work/restored" \
-  >/dev/null 2>&1 &
-pids="$pids $!"
-wait_for 'as_user swaymsg -t get_tree | grep -q "\"name\": \"fyro-gtk-target\""' 100 || fail "GTK did not start"
-as_user swaymsg '[title="fyro-gtk-target"] focus' >/dev/null
-sleep 0.5
+start_gtk wayland "$work/restored"
 scan "R-1"
 wait_for '[ "$(cat "$work/restored")" = R-1 ]' 50 || fail "with restore=1 GTK got: $(cat "$work/restored")"
 wait_for '[ "$(as_user wl-paste -n 2>&1)" = "the user'"'"'s own" ]' 30 ||
