@@ -50,6 +50,8 @@ public:
     int waiting() const { return int(m_blocks.size()); }
     // Drops the codes still waiting and the delivery under way; returns how many were waiting.
     int dropWaiting();
+    // The user knows already that keys cannot be sent here: keysUnavailable() does not come.
+    void setToldNoKeys() { m_toldNoKeys = true; }
 
 signals:
     // The first delivery found that keys cannot be sent here; the codes go to the clipboard only.

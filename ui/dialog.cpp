@@ -107,6 +107,11 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     Q_UNUSED(registered);
     g_unsaved = this;
 
+    // A Wayland session with no way in at all (weston): said at start, not at the first code.
+    if (way_in::current().way == WayIn::None && way_in::current().platform == "wayland") {
+        problems << noKeysText();
+        m_delivery->setToldNoKeys();
+    }
     if (way_in::current().partial)
         problems << tr("Only X11 applications can be typed into in this Wayland session: the compositor "
                        "offers no virtual keyboard, so keys go through XWayland. Codes for other "
@@ -175,10 +180,7 @@ void Dialog::slo_receiveCode(char* str, int len)
 
 void Dialog::connectDelivery()
 {
-    connect(m_delivery, &DeliveryQueue::keysUnavailable, this, [this] {
-        tell(tr("Keys cannot be sent on this desktop: each code is only put on the clipboard, ready to "
-                "paste by hand."));
-    });
+    connect(m_delivery, &DeliveryQueue::keysUnavailable, this, [this] { tell(noKeysText()); });
     connect(m_delivery, &DeliveryQueue::gaveUp, this, [this] {
         tell(tr("The application did not take a code in time, so that code was left out. Later codes go "
                 "on as usual."));
@@ -192,6 +194,12 @@ void Dialog::connectDelivery()
             tr("%1 code(s) waiting: click into the application that should receive them.").arg(count));
     });
     connect(m_delivery, &DeliveryQueue::focusWaitOver, m_notice, &QWidget::hide);
+}
+
+QString Dialog::noKeysText()
+{
+    return tr("Keys cannot be sent on this desktop: each code is only put on the clipboard, ready to "
+              "paste by hand.");
 }
 
 void Dialog::tell(const QString& message)

@@ -47,6 +47,7 @@ private:
     void notify(const QString& message);
     // A balloon while the dialog is in the tray, a note beside it otherwise.
     void tell(const QString& message);
+    QString noKeysText();
     void connectDelivery();
 
     Ui::Dialog ui;

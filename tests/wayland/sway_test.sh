@@ -224,5 +224,16 @@ if command -v weston >/dev/null; then
     WAYLAND_DISPLAY=wayland-w PATH=/usr/bin:/bin "$FYRO" --diagnose >"$work/wdiagnose" 2>&1
   grep -q 'way in: *none (clipboard only)' "$work/wdiagnose" && grep -q 'keys cannot be sent here' "$work/wdiagnose" ||
     fail "--diagnose under weston says: $(cat "$work/wdiagnose")"
-  ok "weston: no way to type, and --diagnose says why"
+  # Fyro itself says so as it starts, once.
+  (cd "$work/fyro" && exec setpriv --reuid=$user --regid=nogroup --clear-groups env -i HOME="$work/home" \
+    XDG_RUNTIME_DIR="$work/wrun" WAYLAND_DISPLAY=wayland-w PATH=/usr/bin:/bin LANG=C.UTF-8 "$FYRO" \
+    >"$work/wfyro.out" 2>&1) &
+  wpid=$!
+  pids="$pids $wpid"
+  wait_for 'grep -q "Keys cannot be sent on this desktop" "$work/wfyro.out"' 100 ||
+    fail "Fyro under weston said: $(cat "$work/wfyro.out")"
+  sleep 1
+  kill -0 $wpid 2>/dev/null || fail "Fyro under weston ended: $(cat "$work/wfyro.out")"
+  [ "$(grep -c "Keys cannot be sent" "$work/wfyro.out")" = 1 ] || fail "said more than once: $(cat "$work/wfyro.out")"
+  ok "weston: no way to type, and --diagnose says why; Fyro says so once, as it starts"
 fi
