@@ -184,6 +184,39 @@ ok "GTK 3 on Wayland: 32 codes pasted through the compositor's clipboard, each o
 gtk_row x11 "$work/pasted-x11"
 ok "GTK 3 through XWayland: the same"
 
+# Chromium as a native Wayland client: a web form whose Enter submits it, pasted into.
+if command -v chromium >/dev/null; then
+  as_user python3 "$here/page_server.py" "$work/home/web-port" "$work/home/web" &
+  pids="$pids $!"
+  wait_for '[ -s "$work/home/web-port" ]' 50 || fail "the page server did not start"
+  as_user chromium --ozone-platform=wayland --no-sandbox --user-data-dir="$work/home/chromium" --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync --disable-gpu --disable-quic \
+    --password-store=basic --disable-features=Translate,MediaRouter --window-size=500,300 \
+    --app="http://127.0.0.1:$(cat "$work/home/web-port")/" >"$work/chromium.log" 2>&1 &
+  pids="$pids $!"
+  wait_for '[ -s "$work/home/web.ready" ]' 300 || fail "Chromium did not load the page: $(grep -v dbus "$work/chromium.log" | tail -3)"
+  as_user swaymsg '[title="fyro-web-target"] focus' >/dev/null
+  sleep 1
+  : >"$work/manager"
+  scan "WEB-1"
+  sleep 0.3
+  scan "Grüße-東京-€-Ω"
+  sleep 0.3
+  i=1
+  while [ $i -le 30 ]; do
+    printf 'W-%03d\n' $i
+    sleep 0.05
+    i=$((i + 1))
+  done >"$work/codes"
+  wait_for '[ "$(grep -c . "$work/home/web")" -ge 32 ]' 300 || fail "Chromium got $(grep -c . "$work/home/web") of 32"
+  { echo "WEB-1"; echo "Grüße-東京-€-Ω"; seq -f 'W-%03g' 1 30; } >"$work/want"
+  sort -n "$work/home/web" | cut -d' ' -f2- >"$work/got"
+  cmp -s "$work/want" "$work/got" || fail "Chromium: $(diff "$work/want" "$work/got" | head -5)"
+  grep -qx "W-030" "$work/manager" || fail "the clipboard manager never saw W-030: pasting was not used"
+  ok "Chromium on Wayland: 32 codes pasted, each once, whole, in order"
+  as_user swaymsg '[title="fyro-web-target"] kill' >/dev/null
+fi
+
 # xterm through XWayland: a terminal, known by its window class, so typed.
 if command -v xterm >/dev/null; then
   : >"$work/xterm"
