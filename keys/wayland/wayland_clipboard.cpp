@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -153,11 +154,14 @@ QByteArray WaylandClipboard::bytesFor(const QString& mime) const
 void WaylandClipboard::put(QMimeData* data)
 {
     m_data.reset(data);
-    if (m_source)
-        zwlr_data_control_source_v1_destroy(m_source);
-    m_source = nullptr;
-    if (!m_device)
+    // The old source goes only after the new one is set: in between, the clipboard would be
+    // empty for the others (a clipboard manager would record nothing).
+    zwlr_data_control_source_v1* old = std::exchange(m_source, nullptr);
+    if (!m_device) {
+        if (old)
+            zwlr_data_control_source_v1_destroy(old);
         return;
+    }
     m_source = zwlr_data_control_manager_v1_create_data_source(m_session->dataControl());
     zwlr_data_control_source_v1_add_listener(m_source, &kSourceEvents, this);
     QStringList types;
@@ -170,6 +174,8 @@ void WaylandClipboard::put(QMimeData* data)
     for (const QString& type : types)
         zwlr_data_control_source_v1_offer(m_source, type.toUtf8().constData());
     zwlr_data_control_device_v1_set_selection(m_device, m_source);
+    if (old)
+        zwlr_data_control_source_v1_destroy(old);
     // On the same connection as the keys: the compositor has it before the paste chord.
     m_session->flush();
 }
