@@ -4,15 +4,17 @@
 # pseudo-terminal bound over /dev/ttyS0 (in a mount namespace of the test's own, with its own
 # /run/lock) is the reader's line. Fyro runs on the platform it chooses itself, native Wayland,
 # with the settings' default way, pasting: a native Wayland terminal, foot, is typed into through
-# the compositor's virtual keyboard, as terminals are; a GTK 3 entry, native and through
-# XWayland, gets pastes through the compositor's clipboard (data-control) and Ctrl+V. Afterwards
-# an X11 client (XWayland) must still see the ordinary keymap.
-#   sway_test.sh PATH-TO-FYRO PATH-TO-VK-PRESS [SHOTS-DIR]
+# the compositor's virtual keyboard, as terminals are, and so is xterm through XWayland; GTK 3
+# (native and through XWayland), the Qt test target and Chromium (native) get pastes through
+# the compositor's clipboard (data-control) and Ctrl+V. Afterwards an X11 client (XWayland) must
+# still see the ordinary keymap.
+#   sway_test.sh PATH-TO-FYRO PATH-TO-VK-PRESS PATH-TO-TARGET
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../gui/lib.sh"
 FYRO=$(absolute "$1")
 PRESS=$(absolute "$2")
+TARGET=$(absolute "$3")
 
 if [ -z "${FYRO_SWAY_INSIDE:-}" ]; then
   [ "$(id -u)" = 0 ] || skip "binding over /dev/ttyS0 and running sway as another user need root"
@@ -145,24 +147,26 @@ if command -v xmodmap >/dev/null; then
   ok "afterwards XWayland has the ordinary keymap (a on 38, Return on 36)"
 fi
 
-# GTK 3 entries, native Wayland and through XWayland: the codes are pasted, each ended by Enter,
-# which submits the entry; the clipboard manager sees each code on the clipboard.
-# start_gtk BACKEND FILE: a GTK 3 entry that appends each text submitted with Enter to FILE, focused.
-start_gtk() {
+# start_target TITLE FILE COMMAND...: a target that records what it gets in FILE, run as the
+# user, its window (TITLE) focused.
+start_target() {
+  title=$1
   : >"$2"
   chown $user "$2"
-  as_user env GDK_BACKEND="$1" DISPLAY="$xdisplay" NO_AT_BRIDGE=1 python3 "$here/../delivery/gtk_target.py" \
-    submit "$2" >"$work/gtk-$1.log" 2>&1 &
+  shift 2
+  as_user env DISPLAY="$xdisplay" NO_AT_BRIDGE=1 "$@" >>"$work/targets.log" 2>&1 &
   pids="$pids $!"
-  wait_for 'as_user swaymsg -t get_tree | grep -q "\"name\": \"fyro-gtk-target\""' 100 || fail "GTK ($1) did not start"
-  as_user swaymsg '[title="fyro-gtk-target"] focus' >/dev/null
+  wait_for 'as_user swaymsg -t get_tree | grep -q "\"name\": \"$title\""' 300 || fail "$title did not start"
+  as_user swaymsg "[title=\"$title\"] focus" >/dev/null
   sleep 0.5
 }
-gtk_row() { # BACKEND FILE
+# paste_row LABEL FILE [numbered]: 2 + 30 codes into the focused target, which writes each text
+# submitted with Enter to FILE as a line ("NUMBER TEXT" lines when numbered); each once, whole,
+# in order, and pasted: the clipboard manager saw them. Closes the target's window afterwards.
+paste_row() {
   got=$2
-  start_gtk "$1" "$got"
   : >"$work/manager"
-  scan "PASTE-$1"
+  scan "PASTE-1"
   sleep 0.3
   scan "Grüße-東京-€-Ω"
   sleep 0.3
@@ -172,49 +176,37 @@ gtk_row() { # BACKEND FILE
     sleep 0.05
     i=$((i + 1))
   done >"$work/codes"
-  wait_for '[ "$(grep -c . "$got")" -ge 32 ]' 300 || fail "GTK ($1) got $(grep -c . "$got") of 32: $(head -3 "$got")"
-  { echo "PASTE-$1"; echo "Grüße-東京-€-Ω"; seq -f 'P-%03g' 1 30; } >"$work/want"
-  cmp -s "$work/want" "$got" || fail "GTK ($1): $(diff "$work/want" "$got" | head -5)"
-  grep -qx "P-030" "$work/manager" || fail "the clipboard manager never saw P-030: pasting was not used"
-  as_user swaymsg '[title="fyro-gtk-target"] kill' >/dev/null
-  wait_for '! as_user swaymsg -t get_tree | grep -q "\"name\": \"fyro-gtk-target\""' 50
+  wait_for '[ "$(grep -c . "$got")" -ge 32 ]' 300 || fail "$1 got $(grep -c . "$got") of 32: $(head -3 "$got")"
+  { echo "PASTE-1"; echo "Grüße-東京-€-Ω"; seq -f 'P-%03g' 1 30; } >"$work/want"
+  if [ "${3:-}" = numbered ]; then sort -n "$got" | cut -d' ' -f2-; else cat "$got"; fi >"$work/got"
+  cmp -s "$work/want" "$work/got" || fail "$1: $(diff "$work/want" "$work/got" | head -5)"
+  grep -qx "P-030" "$work/manager" || fail "$1: the clipboard manager never saw P-030, so it was not pasted"
+  as_user swaymsg "[title=\"$title\"] kill" >/dev/null
+  wait_for '! as_user swaymsg -t get_tree | grep -q "\"name\": \"$title\""' 50
+  ok "$1: 32 codes pasted through the compositor's clipboard, each once, whole, in order"
 }
-gtk_row wayland "$work/pasted"
-ok "GTK 3 on Wayland: 32 codes pasted through the compositor's clipboard, each once, whole, in order"
-gtk_row x11 "$work/pasted-x11"
-ok "GTK 3 through XWayland: the same"
+gtk=$here/../delivery/gtk_target.py
+start_target fyro-gtk-target "$work/home/gtk" env GDK_BACKEND=wayland python3 "$gtk" submit "$work/home/gtk"
+paste_row "GTK 3 on Wayland" "$work/home/gtk"
+start_target fyro-gtk-target "$work/home/gtk-x11" env GDK_BACKEND=x11 python3 "$gtk" submit "$work/home/gtk-x11"
+paste_row "GTK 3 through XWayland" "$work/home/gtk-x11"
+start_target fyro-target "$work/home/qt" env QT_QPA_PLATFORM=wayland "$TARGET" submit "$work/home/qt"
+paste_row "Qt on Wayland" "$work/home/qt"
 
-# Chromium as a native Wayland client: a web form whose Enter submits it, pasted into.
+# Chromium as a native Wayland client: a web form whose Enter submits it.
 if command -v chromium >/dev/null; then
   as_user python3 "$here/page_server.py" "$work/home/web-port" "$work/home/web" &
   pids="$pids $!"
   wait_for '[ -s "$work/home/web-port" ]' 50 || fail "the page server did not start"
-  as_user chromium --ozone-platform=wayland --no-sandbox --user-data-dir="$work/home/chromium" --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync --disable-gpu --disable-quic \
-    --password-store=basic --disable-features=Translate,MediaRouter --window-size=500,300 \
-    --app="http://127.0.0.1:$(cat "$work/home/web-port")/" >"$work/chromium.log" 2>&1 &
-  pids="$pids $!"
-  wait_for '[ -s "$work/home/web.ready" ]' 300 || fail "Chromium did not load the page: $(grep -v dbus "$work/chromium.log" | tail -3)"
+  start_target fyro-web-target "$work/home/web" chromium --ozone-platform=wayland --no-sandbox \
+    --user-data-dir="$work/home/chromium" --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync --disable-gpu --disable-quic --password-store=basic \
+    --disable-features=Translate,MediaRouter --window-size=500,300 \
+    --app="http://127.0.0.1:$(cat "$work/home/web-port")/"
+  wait_for '[ -s "$work/home/web.ready" ]' 300 || fail "Chromium did not load the page: $(tail -3 "$work/targets.log")"
   as_user swaymsg '[title="fyro-web-target"] focus' >/dev/null
-  sleep 1
-  : >"$work/manager"
-  scan "WEB-1"
-  sleep 0.3
-  scan "Grüße-東京-€-Ω"
-  sleep 0.3
-  i=1
-  while [ $i -le 30 ]; do
-    printf 'W-%03d\n' $i
-    sleep 0.05
-    i=$((i + 1))
-  done >"$work/codes"
-  wait_for '[ "$(grep -c . "$work/home/web")" -ge 32 ]' 300 || fail "Chromium got $(grep -c . "$work/home/web") of 32"
-  { echo "WEB-1"; echo "Grüße-東京-€-Ω"; seq -f 'W-%03g' 1 30; } >"$work/want"
-  sort -n "$work/home/web" | cut -d' ' -f2- >"$work/got"
-  cmp -s "$work/want" "$work/got" || fail "Chromium: $(diff "$work/want" "$work/got" | head -5)"
-  grep -qx "W-030" "$work/manager" || fail "the clipboard manager never saw W-030: pasting was not used"
-  ok "Chromium on Wayland: 32 codes pasted, each once, whole, in order"
-  as_user swaymsg '[title="fyro-web-target"] kill' >/dev/null
+  sleep 0.5
+  paste_row "Chromium on Wayland" "$work/home/web" numbered
 fi
 
 # xterm through XWayland: a terminal, known by its window class, so typed.
@@ -237,9 +229,9 @@ kill $fyro_pid
 wait $fyro_pid 2>/dev/null
 start_fyro '[delivery]\nrestore=1\n'
 as_user wl-copy "the user's own"
-start_gtk wayland "$work/restored"
+start_target fyro-gtk-target "$work/home/restored" env GDK_BACKEND=wayland python3 "$gtk" submit "$work/home/restored"
 scan "R-1"
-wait_for '[ "$(cat "$work/restored")" = R-1 ]' 50 || fail "with restore=1 GTK got: $(cat "$work/restored")"
+wait_for '[ "$(cat "$work/home/restored")" = R-1 ]' 50 || fail "with restore=1 GTK got: $(cat "$work/home/restored")"
 wait_for '[ "$(as_user wl-paste -n 2>&1)" = "the user'"'"'s own" ]' 30 ||
   fail "the clipboard after the paste: $(as_user wl-paste -n 2>&1)"
 ok "restore=1: pasted, then the user's own clipboard back"
