@@ -15,8 +15,6 @@ letters). Codes 500, 50 and 10 ms apart, ASCII and UTF-8, pasted and typed. Afte
 the situations around it: Fyro's own dialog focused, Close with codes waiting, a flood past the
 bound, restore=1, and the history hint.
 """
-import http.server
-import json
 import os
 import pty
 import shutil
@@ -24,9 +22,10 @@ import signal
 import subprocess
 import sys
 import termios
-import threading
 import time
 import tty
+
+from web_form import WebServer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FYRO, QT_TARGET, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -131,45 +130,6 @@ class Line:
 
 
 # ---------------------------------------------------------------- targets
-
-
-class WebServer:
-    """Serves the page and takes the form's submissions, in the order the page numbered them."""
-
-    def __init__(self):
-        self.codes = {}
-        self.ready = 0
-        outer = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def log_message(self, *a):
-                pass
-
-            def do_GET(self):
-                with open(os.path.join(HERE, "page.html"), "rb") as f:
-                    body = f.read()
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_POST(self):
-                body = self.rfile.read(int(self.headers.get("Content-Length", 0) or 0))
-                if self.path == "/code":
-                    item = json.loads(body.decode("utf-8"))
-                    outer.codes[item["seq"]] = item["text"]
-                elif self.path == "/ready":
-                    outer.ready += 1
-                self.send_response(204)
-                self.end_headers()
-
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.port = self.httpd.server_address[1]
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def received(self):
-        return [self.codes[k] for k in sorted(self.codes)]
 
 
 class Target:

@@ -1,51 +1,34 @@
-"""Serves the delivery tests' web form (tests/delivery/page.html) on a free local port, for a
-browser target; each submitted text is appended to OUT as a line, "NUMBER TEXT", numbered in the page's own
-order (requests may overtake one another on the way).
+"""The delivery tests' web form (tests/delivery/web_form.py) for a browser run elsewhere: each
+submitted text is appended to OUT as a line, "NUMBER TEXT", numbered in the page's own order
+(requests may overtake one another on the way); OUT.ready is written once the page has loaded.
 
     page_server.py PORT-FILE OUT     writes the port to PORT-FILE once it listens
 """
-import http.server
-import json
 import os
 import sys
+import threading
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-PAGE = os.path.join(HERE, "..", "delivery", "page.html")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "delivery"))
+from web_form import WebServer  # noqa: E402
 
 
 def main():
     port_file, out = sys.argv[1], sys.argv[2]
+    lock = threading.Lock()
 
-    class Handler(http.server.BaseHTTPRequestHandler):
-        def log_message(self, *args):
-            pass
+    def code(seq, text):
+        with lock, open(out, "a", encoding="utf-8") as f:
+            f.write("%d %s\n" % (seq, text))
 
-        def do_GET(self):
-            with open(PAGE, "rb") as f:
-                body = f.read()
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
+    def ready():
+        with open(out + ".ready", "w") as f:
+            f.write("1\n")
 
-        def do_POST(self):
-            body = self.rfile.read(int(self.headers.get("Content-Length", 0) or 0))
-            if self.path == "/code":
-                item = json.loads(body.decode("utf-8"))
-                with open(out, "a", encoding="utf-8") as f:
-                    f.write("%d %s\n" % (item["seq"], item["text"]))
-            elif self.path == "/ready":
-                with open(out + ".ready", "w") as f:
-                    f.write("1\n")
-            self.send_response(204)
-            self.end_headers()
-
-    httpd = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+    server = WebServer(on_code=code, on_ready=ready)
     with open(port_file + ".tmp", "w") as f:
-        f.write("%d\n" % httpd.server_address[1])
+        f.write("%d\n" % server.port)
     os.rename(port_file + ".tmp", port_file)
-    httpd.serve_forever()
+    threading.Event().wait()
 
 
 if __name__ == "__main__":
