@@ -76,6 +76,15 @@ wait_for '[ -s "$work/line" ]' || fail "the fake reader made no line"
 chmod 666 "$(cat "$work/line")"
 mount --bind "$(cat "$work/line")" /dev/ttyS0 || skip "cannot bind a pseudo-terminal over /dev/ttyS0"
 scan() { printf '%s\n' "$1" >"$work/codes"; }
+# burst PREFIX COUNT: codes PREFIX001, PREFIX002... 50 ms apart, in one stream.
+burst() {
+  i=1
+  while [ $i -le "$2" ]; do
+    printf '%s%03d\n' "$1" $i
+    sleep 0.05
+    i=$((i + 1))
+  done >"$work/codes"
+}
 
 # What it chooses here, before anything starts.
 as_user "$FYRO" --diagnose >"$work/diagnose" 2>&1
@@ -125,12 +134,7 @@ wait_for '[ "$(grep -c . "$work/typed" 2>/dev/null)" = 2 ]' 50 || fail "typed: $
 ok "ASCII and UTF-8 codes typed into foot, each ended by Enter (a terminal: typed, though the way is paste)"
 
 # 100 codes, 50 ms apart: every one once, whole, in order.
-i=1
-while [ $i -le 100 ]; do
-  printf 'N-%03d\n' $i
-  sleep 0.05
-  i=$((i + 1))
-done >"$work/codes"
+burst N- 100
 wait_for '[ "$(grep -c "^N-" "$work/typed")" -ge 100 ]' 300 || fail "$(grep -c '^N-' "$work/typed") of 100 codes arrived"
 seq -f 'N-%03g' 1 100 >"$work/want"
 grep '^N-' "$work/typed" >"$work/got"
@@ -170,12 +174,7 @@ paste_row() {
   sleep 0.3
   scan "Grüße-東京-€-Ω"
   sleep 0.3
-  i=1
-  while [ $i -le 30 ]; do
-    printf 'P-%03d\n' $i
-    sleep 0.05
-    i=$((i + 1))
-  done >"$work/codes"
+  burst P- 30
   wait_for '[ "$(grep -c . "$got")" -ge 32 ]' 300 || fail "$1 got $(grep -c . "$got") of 32: $(head -3 "$got")"
   { echo "PASTE-1"; echo "Grüße-東京-€-Ω"; seq -f 'P-%03g' 1 30; } >"$work/want"
   if [ "${3:-}" = numbered ]; then sort -n "$got" | cut -d' ' -f2-; else cat "$got"; fi >"$work/got"
