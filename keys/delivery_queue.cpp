@@ -56,12 +56,15 @@ void DeliveryQueue::buildBackends()
 void DeliveryQueue::watchInjector()
 {
     // Said when it happens (a refused consent, a portal gone), not only at the next code.
-    m_injector->setLostHandler([this] {
-        if (!m_toldNoKeys) {
-            m_toldNoKeys = true;
-            emit keysUnavailable();
-        }
-    });
+    m_injector->setLostHandler([this] { tellNoKeysOnce(); });
+}
+
+void DeliveryQueue::tellNoKeysOnce()
+{
+    if (!m_toldNoKeys) {
+        m_toldNoKeys = true;
+        emit keysUnavailable();
+    }
 }
 
 void DeliveryQueue::setOptions(const DeliveryOptions& options)
@@ -135,10 +138,8 @@ void DeliveryQueue::deliverNext()
         m_holding = false;
         emit focusWaitOver();
     }
-    if (!m_injector->canSendKeys() && !m_toldNoKeys) {
-        m_toldNoKeys = true;
-        emit keysUnavailable();
-    }
+    if (!m_injector->canSendKeys())
+        tellNoKeysOnce();
     const DeliveryForm form = m_readForm();
     const QString text = composeText(form, m_blocks.front());
     releaseFront();

@@ -71,6 +71,7 @@ private:
     void focusChanged();
     void buildBackends();
     void watchInjector();
+    void tellNoKeysOnce();
     void releaseFront();
 
     std::unique_ptr<CodeClipboard> m_clipboard; // Qt's
