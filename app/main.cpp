@@ -1,8 +1,9 @@
 #include "command_line.h"
-#include "keys/way_in.h"
 #include "platform_choice.h"
 #include "quit_on_signal.h"
+#include "serial/port_source.h"
 #include "ui/dialog.h"
+#include "way_in/platform_kit.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,7 +20,6 @@ int main(int argc, char** argv)
         std::fputs(way_in::report(session, way).toLocal8Bit().constData(), stdout);
         return 0;
     }
-    way_in::setCurrent(way);
     if (!command.run) {
         std::fputs(command.out.toLocal8Bit().constData(), stdout);
         std::fputs(command.err.toLocal8Bit().constData(), stderr);
@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     int code = 0;
     {
         // Destroyed before the application object: its destructor saves the settings.
-        Dialog dialog;
+        Dialog dialog(way_in::makeKit(way), makeSystemPortSource());
         dialog.show();
         code = app.exec();
     }

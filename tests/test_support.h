@@ -1,9 +1,9 @@
 // Small helpers shared by the tests.
 #pragma once
 
-#include "keys/fetch_watch.h"
+#include "doubles/fake_ports.h"
+#include "doubles/manual_fetch_watch.h"
 #include "ui/dialog.h"
-#include "ui/port_tracker.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,80 +43,20 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Ports that a test plugs and unplugs: every dialog made after usePorts() lists these, whatever
-// the machine has, and hears of each plug() and unplug() as it would from udev.
-class FakePorts : public PortSource
-{
-public:
-    FakePorts() { all().append(this); }
-    ~FakePorts() override { all().removeOne(this); }
-    QList<PortInfo> ports() override
-    {
-        ++listings();
-        return present();
-    }
-    QByteArray stamp() override { return QByteArray::number(generation()); }
-    static int& generation()
-    {
-        static int n = 0;
-        return n;
-    }
-
-    static QList<PortInfo>& present()
-    {
-        static QList<PortInfo> p;
-        return p;
-    }
-    static int& listings()
-    {
-        static int n = 0;
-        return n;
-    }
-    // Changes what is present; `announce` is false where no udev would say so.
-    static void set(const QList<PortInfo>& ports, bool announce = true)
-    {
-        present() = ports;
-        ++generation();
-        if (announce)
-            for (FakePorts* source : all())
-                emit source->changed();
-    }
-    static void plug(const PortInfo& port, bool announce = true)
-    {
-        QList<PortInfo> p = present();
-        p << port;
-        set(p, announce);
-    }
-    static void unplug(const QString& name, bool announce = true)
-    {
-        QList<PortInfo> p = present();
-        p.erase(std::remove_if(p.begin(), p.end(), [&](const PortInfo& i) { return i.name == name; }),
-                p.end());
-        set(p, announce);
-    }
-
-private:
-    static QList<FakePorts*>& all()
-    {
-        static QList<FakePorts*> a;
-        return a;
-    }
-};
-
-inline PortInfo fakePort(const QString& name, const QString& identity = QString())
-{
-    return PortInfo{name, name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name,
-                    identity};
-}
-
-// The ports the next Dialog will list, whatever the machine has.
+// The ports the next dialog will list, whatever the machine has.
 inline void usePorts(const QStringList& ports)
 {
     QList<PortInfo> list;
     for (const QString& name : ports)
         list << fakePort(name);
     FakePorts::set(list, false);
-    port_list::setSourceForTesting([] { return std::make_unique<FakePorts>(); });
+}
+
+// A dialog on the fake ports, with the delivery pieces given (by default none: no keys reach
+// anyone, and codes go to Qt's clipboard).
+inline std::unique_ptr<Dialog> newDialog(DeliveryKit keys = {})
+{
+    return std::make_unique<Dialog>(std::move(keys), std::make_unique<FakePorts>());
 }
 
 // The note beside the dialog while it is shown: a window of its own, found by its name.
@@ -155,9 +95,9 @@ inline QByteArray runDialog(const TempCwd& dir, const QByteArray& ini,
     if (!ini.isNull())
         dir.writeIni(ini);
     {
-        Dialog d;
+        const std::unique_ptr<Dialog> d = newDialog();
         if (during)
-            during(d);
+            during(*d);
     }
     return dir.readIni();
 }
@@ -167,7 +107,7 @@ inline QByteArray runDialog(const TempCwd& dir, const QByteArray& ini,
 class DialogFixture
 {
 public:
-    Dialog* start(const QStringList& ports, const QByteArray& ini = QByteArray())
+    Dialog* start(const QStringList& ports, const QByteArray& ini = QByteArray(), DeliveryKit keys = {})
     {
         // The old directory goes first, so the working directory it restores is not the new one.
         end();
@@ -175,7 +115,7 @@ public:
         if (!ini.isEmpty())
             m_cwd->writeIni(ini);
         usePorts(ports);
-        m_dialog = std::make_unique<Dialog>();
+        m_dialog = newDialog(std::move(keys));
         return m_dialog.get();
     }
     Dialog* dialog() const { return m_dialog.get(); }
@@ -191,37 +131,4 @@ public:
 private:
     std::unique_ptr<TempCwd> m_cwd;
     std::unique_ptr<Dialog> m_dialog;
-};
-
-// A fetch watch the test drives: it can observe, and fetch() stands for the focused application
-// fetching the paste.
-class ManualFetchWatch : public FetchWatch
-{
-public:
-    bool canObserve() const override { return true; }
-    void arm() override
-    {
-        armed = true;
-        seen = false;
-    }
-    void disarm() override { armed = false; }
-    bool sawText() const override { return seen; }
-    void fetch()
-    {
-        if (armed) {
-            armed = false;
-            seen = true;
-            emit fetched();
-        }
-    }
-    // The application read the text, then dropped the paste.
-    void breakOff()
-    {
-        if (armed) {
-            armed = false;
-            emit brokenOff();
-        }
-    }
-    bool armed = false;
-    bool seen = false;
 };

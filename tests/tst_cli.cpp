@@ -1,7 +1,7 @@
 // The command line, and the platform chosen where the user did not name one.
 #include "app/command_line.h"
 #include "app/platform_choice.h"
-#include "keys/way_in.h"
+#include "way_in/way_choice.h"
 
 #include <QTest>
 #include <vector>

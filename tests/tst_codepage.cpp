@@ -1,5 +1,5 @@
 // "ANSI": the code page of the locale, or the one fyro.ini names, decoded the same in every build.
-#include "keys/code_page.h"
+#include "delivery/code_page.h"
 
 #include <QCoreApplication>
 #include <QDir>

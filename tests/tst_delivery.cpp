@@ -1,11 +1,11 @@
 // Code delivery with a recording injector: texts, key streams, the clipboard and pacing.
-#include "keys/code_delivery.h"
-#include "keys/code_page.h"
-#include "keys/delivery_queue.h"
-#include "keys/null_injector.h"
-#include "keys/paste_backend.h"
-#include "keys/recording_injector.h"
+#include "delivery/code_page.h"
+#include "delivery/code_text.h"
+#include "delivery/delivery_queue.h"
+#include "delivery/paste_delivery.h"
+#include "doubles/recording_injector.h"
 #include "test_support.h"
+#include "way_in/null_injector.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,21 +47,32 @@ Events operator+(Events a, const Events& b)
     return a;
 }
 
+// A kit of doubles: the keys recorded, and the fetches seen only where the test hands a watch.
+DeliveryKit kitWith(KeyInjector* keys, std::shared_ptr<FetchWatch> watch = nullptr)
+{
+    DeliveryKit kit;
+    kit.keys.reset(keys);
+    kit.fetches = std::move(watch);
+    return kit;
+}
+
 // A queue as the dialog has it, with a recording injector, a fetch watch the test drives, and
 // the focus the test says.
 struct Rig {
-    QString prefix;
     DeliveryForm form{QString(), QString(), 1, 1, 0};
-    DeliveryQueue queue{QGuiApplication::clipboard(), [this] { return form; }};
     RecordingInjector* keys = new RecordingInjector;
-    ManualFetchWatch* watch = new ManualFetchWatch;
+    std::shared_ptr<ManualFetchWatch> watch = std::make_shared<ManualFetchWatch>();
     bool ownFocus = false;
+    DeliveryQueue queue{rigKit(), [this] { return form; }};
     explicit Rig(DeliveryMethod method = DeliveryMethod::Paste)
     {
-        queue.setInjector(std::unique_ptr<KeyInjector>(keys));
-        queue.setFetchWatch(watch);
-        queue.setOwnFocus([this] { return ownFocus; });
         queue.setOptions({method, defaultTypeIn(), false});
+    }
+    DeliveryKit rigKit()
+    {
+        DeliveryKit kit = kitWith(keys, watch);
+        kit.ownFocus = [this] { return ownFocus; };
+        return kit;
     }
     void focusChanged()
     {
@@ -102,12 +113,11 @@ private slots:
         QFETCH(int, end1);
         QFETCH(int, end2);
         QFETCH(Events, events);
-        RecordingInjector keys;
-        DeliveryForm form;
-        form.end1 = end1;
-        form.end2 = end2;
-        deliverCode(keys, *QGuiApplication::clipboard(), form, "x");
-        QVERIFY(keys.events == events);
+        auto* keys = new RecordingInjector;
+        keys->typing = false;
+        DeliveryQueue queue(kitWith(keys), [&] { return DeliveryForm{QString(), QString(), 1, end1, end2}; });
+        queue.enqueue(block("x"));
+        QVERIFY(keys->events == events);
     }
 
     void texts_data()
@@ -145,12 +155,12 @@ private slots:
         QVERIFY(code_page::setAnsi("ISO-8859-1"));
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->setText(QStringLiteral("what was there before"));
-        RecordingInjector keys;
-        std::unique_ptr<char[]> b(block(code));
-        deliverCode(keys, *clipboard, DeliveryForm{prefix, suffix, encoding, 0, 0}, b.get());
+        auto* keys = new RecordingInjector;
+        DeliveryQueue queue(kitWith(keys), [&] { return DeliveryForm{prefix, suffix, encoding, 0, 0}; });
+        queue.enqueue(block(code));
         code_page::setAnsi(QByteArray());
         QCOMPARE(clipboard->text(), text);
-        QVERIFY(keys.events == chord()); // sent even for an empty text
+        QVERIFY(keys->events == chord()); // sent even for an empty text
     }
 
     // Codes wait their turn: the next one is pasted only after the previous paste had its time.
@@ -158,9 +168,8 @@ private slots:
     {
         QClipboard* clipboard = QGuiApplication::clipboard();
         QString prefix = QStringLiteral("A-");
-        DeliveryQueue queue(clipboard, [&] { return DeliveryForm{prefix, QString(), 1, 1, 0}; });
         auto* keys = new RecordingInjector;
-        queue.setInjector(std::unique_ptr<KeyInjector>(keys));
+        DeliveryQueue queue(kitWith(keys), [&] { return DeliveryForm{prefix, QString(), 1, 1, 0}; });
         QElapsedTimer clock;
         clock.start();
         queue.enqueue(block("1"));
@@ -170,7 +179,7 @@ private slots:
         QCOMPARE(queue.waiting(), 2);
         prefix = QStringLiteral("B-"); // read when each delivery starts
         QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QStringLiteral("B-2"), 2000);
-        QVERIFY(clock.elapsed() >= PasteBackend::kPasteWaitMs - 20);
+        QVERIFY(clock.elapsed() >= PasteDelivery::kPasteWaitMs - 20);
         QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QStringLiteral("B-3"), 2000);
         QCOMPARE(queue.waiting(), 0);
         QCOMPARE(keys->events.size(), size_t(3 * 6));
@@ -179,8 +188,7 @@ private slots:
     // Blocks still waiting when the program ends are released with the queue.
     void waitingBlocksReleased()
     {
-        DeliveryQueue queue(QGuiApplication::clipboard(), [] { return DeliveryForm{}; });
-        queue.setInjector(std::make_unique<RecordingInjector>());
+        DeliveryQueue queue(kitWith(new RecordingInjector), [] { return DeliveryForm{}; });
         for (int i = 0; i < 5; ++i)
             queue.enqueue(block("leak?"));
         QCOMPARE(queue.waiting(), 4);
@@ -188,8 +196,7 @@ private slots:
 
     void toldOnceWhenKeysCannotBeSent()
     {
-        DeliveryQueue queue(QGuiApplication::clipboard(), [] { return DeliveryForm{}; });
-        queue.setInjector(std::make_unique<NullInjector>());
+        DeliveryQueue queue(kitWith(new NullInjector), [] { return DeliveryForm{}; });
         QSignalSpy told(&queue, &DeliveryQueue::keysUnavailable);
         queue.enqueue(block("one"));
         queue.enqueue(block("two"));
@@ -203,9 +210,10 @@ private slots:
     {
         TempCwd dir;
         usePorts({});
-        Dialog d;
         auto* keys = new RecordingInjector;
-        d.findChild<DeliveryQueue*>()->setInjector(std::unique_ptr<KeyInjector>(keys));
+        keys->typing = false;
+        const std::unique_ptr<Dialog> dialog = newDialog(kitWith(keys));
+        Dialog& d = *dialog;
         child<QLineEdit>(&d, "m_prefix")->setText(QStringLiteral("<"));
         child<QLineEdit>(&d, "m_suffix")->setText(QStringLiteral(">"));
         child<QComboBox>(&d, "m_encoding")->setCurrentIndex(1);
@@ -260,7 +268,7 @@ private slots:
         QClipboard* clipboard = QGuiApplication::clipboard();
         rig.queue.enqueue(block("1"));
         rig.queue.enqueue(block("2"));
-        QTest::qWait(PasteBackend::kPasteWaitMs + 200);
+        QTest::qWait(PasteDelivery::kPasteWaitMs + 200);
         QVERIFY(rig.keys->events == chord());
         QCOMPARE(clipboard->text(), QStringLiteral("1"));
         rig.watch->fetch();
@@ -273,11 +281,11 @@ private slots:
     void unfetchedPasteIsGivenUp()
     {
         Rig rig;
-        rig.queue.paste().setFetchTimeoutMs(100);
         QSignalSpy told(&rig.queue, &DeliveryQueue::gaveUp);
         for (const char* c : {"1", "2", "3"})
             rig.queue.enqueue(block(c));
-        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("3"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("3"),
+                                  3 * PasteDelivery::kFetchTimeoutMs);
         rig.watch->fetch();
         QTRY_COMPARE_WITH_TIMEOUT(rig.keys->events.size(), size_t(3 * 4 + 2), 2000);
         QVERIFY(rig.keys->events == chord() + chord() + chord() + tap(vk::Enter));
@@ -433,10 +441,10 @@ private slots:
         QFETCH(QByteArray, ini);
         QFETCH(QString, note);
         DialogFixture fixture;
-        Dialog* d = fixture.start({}, ini);
+        DeliveryKit kit = kitWith(new RecordingInjector);
+        kit.ownFocus = [] { return true; };
+        Dialog* d = fixture.start({}, ini, std::move(kit));
         auto* queue = d->findChild<DeliveryQueue*>();
-        queue->setInjector(std::make_unique<RecordingInjector>());
-        queue->setOwnFocus([] { return true; });
         d->show();
         const QString title = d->windowTitle();
         for (const char* c : {"1", "2"})

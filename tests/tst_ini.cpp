@@ -128,11 +128,11 @@ private slots:
         QString note;
         {
             // Not through runDialog: reading a FIFO back would wait for a writer.
-            Dialog d;
-            d.show();
+            const std::unique_ptr<Dialog> d = newDialog();
+            d->show();
             QTest::qWait(50); // the start shows it from the event loop
             note = noticeText();
-            QCOMPARE(child<QComboBox>(&d, "m_baud")->currentText(), QStringLiteral("9600"));
+            QCOMPARE(child<QComboBox>(d.get(), "m_baud")->currentText(), QStringLiteral("9600"));
         }
         QVERIFY2(note.contains(QStringLiteral("is not a regular file")), qPrintable(note));
         const QFileInfo after(name);

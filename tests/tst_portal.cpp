@@ -1,9 +1,11 @@
 // The RemoteDesktop portal way in, against a stand-in for the portal's documented D-Bus interface
 // on a private session bus (portal/portal_double.py): the calls a session takes, the keysyms of
 // a text and of the end keys, the user's no, and the portal going away.
-#include "keys/delivery_queue.h"
-#include "keys/key_injector.h"
-#include "keys/portal/portal_keyboard.h"
+#include "delivery/delivery_queue.h"
+#include "delivery/key_strokes.h"
+#include "way_in/key_injector.h"
+#include "way_in/platform_kit.h"
+#include "way_in/portal/portal_keyboard.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -108,10 +110,10 @@ private slots:
     void codeWaitingWhenUserSaysNo()
     {
         QVERIFY(startPortal("slow-no"));
-        DeliveryQueue queue(QGuiApplication::clipboard(), [] {
+        // The kit the program makes for this way.
+        DeliveryQueue queue(way_in::makeKit({WayIn::Portal, "wayland", QString(), false}), [] {
             return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 0, 0};
         });
-        queue.setInjector(std::make_unique<PortalKeyboard>());
         QSignalSpy told(&queue, &DeliveryQueue::keysUnavailable);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         queue.prepareKeys();

@@ -4,6 +4,7 @@
 #include "serial/port_problem.h"
 #include "test_support.h"
 #include "ui/port_combo.h"
+#include "ui/port_tracker.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,9 +1,10 @@
 // The whole road on a real X server: bytes on a pseudo-terminal, the real worker, the real
 // delivery with XTest, and a real target application receiving the pastes and the end keys.
-#include "keys/delivery_queue.h"
-#include "keys/key_injector.h"
+#include "delivery/delivery_queue.h"
 #include "pty_line.h"
 #include "test_support.h"
+#include "way_in/key_injector.h"
+#include "way_in/platform_kit.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -16,14 +17,14 @@
 class PasteLog : public KeyInjector
 {
 public:
-    explicit PasteLog(DeliveryQueue* queue) : m_queue(queue), m_real(makePlatformInjector()) {}
+    explicit PasteLog(std::unique_ptr<KeyInjector> real) : m_real(std::move(real)) {}
 
     bool canSendKeys() const override { return m_real && m_real->canSendKeys(); }
     void press(int key) override
     {
         if (key == vk::V) {
             pasted << QGuiApplication::clipboard()->text();
-            mostWaiting = std::max(mostWaiting, m_queue->waiting());
+            mostWaiting = std::max(mostWaiting, queue->waiting());
         }
         m_real->press(key);
     }
@@ -31,9 +32,9 @@ public:
 
     QStringList pasted;
     int mostWaiting = 0;
+    DeliveryQueue* queue = nullptr;
 
 private:
-    DeliveryQueue* m_queue;
     std::unique_ptr<KeyInjector> m_real;
 };
 
@@ -65,22 +66,32 @@ class RoadTest : public QObject
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    // The pieces of this X11 session, as the program makes them.
+    static DeliveryKit platformKit()
+    {
+        const SessionFacts session = way_in::probe([](const char* name) { return qgetenv(name); });
+        return way_in::makeKit(way_in::choose(session));
+    }
+
     // The dialog, never shown, so the target keeps the focus.
-    std::unique_ptr<Dialog> dialogOn(const QString& port, const QByteArray& ini)
+    std::unique_ptr<Dialog> dialogOn(const QString& port, const QByteArray& ini, DeliveryKit keys)
     {
         m_cwd->writeIni(ini);
         usePorts({port});
-        return std::make_unique<Dialog>();
+        return newDialog(std::move(keys));
     }
 
     void twoHundredCodes()
     {
         PtyLine line;
-        auto d = dialogOn(line.path(), "[other]\nwaittimes=1000\n[config]\nendkey1=Enter\nencoding=UTF8\n");
-        auto* queue = d->findChild<DeliveryQueue*>();
-        QVERIFY(queue);
-        auto* watch = new PasteLog(queue);
-        queue->setInjector(std::unique_ptr<KeyInjector>(watch));
+        DeliveryKit kit = platformKit();
+        QVERIFY(kit.keys);
+        auto* watch = new PasteLog(std::move(kit.keys));
+        kit.keys.reset(watch);
+        auto d = dialogOn(line.path(), "[other]\nwaittimes=1000\n[config]\nendkey1=Enter\nencoding=UTF8\n",
+                          std::move(kit));
+        watch->queue = d->findChild<DeliveryQueue*>();
+        QVERIFY(watch->queue);
         startTarget(QStringLiteral("lines"));
         child<QPushButton>(d.get(), "m_open")->click();
         QStringList sent;
@@ -129,15 +140,16 @@ private slots:
     void pasteTabAndEnterReachTheTarget()
     {
         startTarget(QStringLiteral("fields"));
-        DeliveryQueue queue(QGuiApplication::clipboard(), [] { return DeliveryForm{"<", ">", 1, 2, 0}; });
-        QVERIFY(queue.injector().canSendKeys());
+        DeliveryKit kit = platformKit();
+        QVERIFY(kit.keys && kit.keys->canSendKeys());
+        DeliveryQueue queue(std::move(kit), [] { return DeliveryForm{"<", ">", 1, 2, 0}; });
         char* b = new char[5000];
         qstrcpy(b, "\xc3\xa9t\xc3\xa9");
         queue.enqueue(b);
         QTRY_VERIFY_WITH_TIMEOUT(target().contains(QStringLiteral("first=<\u00e9t\u00e9>\n")), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(target().contains("focus=second"), 5000);
 
-        DeliveryQueue enter(QGuiApplication::clipboard(), [] { return DeliveryForm{"", "", 1, 0, 1}; });
+        DeliveryQueue enter(platformKit(), [] { return DeliveryForm{"", "", 1, 0, 1}; });
         b = new char[5000];
         qstrcpy(b, "next");
         QTest::qWait(400);

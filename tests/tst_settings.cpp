@@ -1,7 +1,8 @@
 // The settings file: what a start reads, what an exit writes, and every rule for odd values.
-#include "keys/code_page.h"
-#include "keys/delivery_queue.h"
+#include "delivery/code_page.h"
+#include "delivery/delivery_queue.h"
 #include "test_support.h"
+#include "ui/settings.h"
 
 #include <QLineEdit>
 
@@ -189,12 +190,12 @@ private slots:
         TempCwd dir;
         const QByteArray ini =
             group.isNull() ? QByteArray("[other]\nlanguage=0\n") : "[delivery]\n" + group + "\n";
-        const QByteArray written = runDialog(dir, ini, [&](Dialog& d) {
-            const DeliveryOptions& o = d.findChild<DeliveryQueue*>()->options();
-            QCOMPARE(int(o.method), method);
-            QCOMPARE(o.typeIn, typeIn);
-            QCOMPARE(o.restore, restore);
-        });
+        dir.writeIni(ini);
+        const DeliveryOptions o = settings::readDelivery(*settings::openForReading(settings::kFileName, nullptr));
+        QCOMPARE(int(o.method), method);
+        QCOMPARE(o.typeIn, typeIn);
+        QCOMPARE(o.restore, restore);
+        const QByteArray written = runDialog(dir, ini);
         QSettings file = iniIn(dir);
         QCOMPARE(file.allKeys().size(), 9 + (group.isNull() ? 0 : group.count('\n') + 1));
         if (!group.isNull())

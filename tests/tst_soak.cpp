@@ -1,9 +1,9 @@
 // A long day at the counter in a few seconds: 10,000 codes through a pseudo-terminal, the real
 // worker, the dialog and its delivery queue, into a target that pastes at once. Each code is sent
 // as soon as the one before it has been pasted, the highest rate the silence allows.
-#include "keys/delivery_queue.h"
-#include "keys/key_injector.h"
-#include "keys/paste_backend.h"
+#include "delivery/delivery_queue.h"
+#include "way_in/key_injector.h"
+#include "delivery/paste_delivery.h"
 #include "pty_line.h"
 #include "test_support.h"
 
@@ -75,11 +75,7 @@ private slots:
         QVERIFY(line.ok());
         dir.writeIni("[other]\nwaittimes=1000\n[config]\nencoding=UTF8\nendkey1=Enter\n");
         usePorts({line.path()});
-        Dialog d;
-        auto* queue = d.findChild<DeliveryQueue*>();
-        QVERIFY(queue);
-        auto* watch = new ManualFetchWatch;
-        queue->setFetchWatch(watch);
+        auto watch = std::make_shared<ManualFetchWatch>();
 
         auto code = [](int i) { return QStringLiteral("SOAK-%1-\u00e9").arg(i, 5, 10, QLatin1Char('0')); };
         // Checked as they come, not kept: the test's own memory must not grow either.
@@ -87,7 +83,9 @@ private slots:
         QString firstWrong;
         long kibAtThousand = 0;
         QEventLoop loop;
-        queue->setInjector(std::make_unique<InstantTarget>(watch, [&](const QString& t) {
+        DeliveryKit kit;
+        kit.fetches = watch;
+        kit.keys = std::make_unique<InstantTarget>(watch.get(), [&](const QString& t) {
             if (t != code(arrived) && firstWrong.isEmpty())
                 firstWrong = QStringLiteral("code %1 arrived as %2").arg(arrived).arg(t);
             ++arrived;
@@ -97,7 +95,9 @@ private slots:
                 line.write(code(arrived).toUtf8());
             else
                 loop.quit();
-        }));
+        });
+        const std::unique_ptr<Dialog> dialog = newDialog(std::move(kit));
+        Dialog& d = *dialog;
 
         // Everything the program writes out, through the message log or straight to the
         // standard streams, is kept to be searched for scanned data.

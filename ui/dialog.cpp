@@ -1,8 +1,7 @@
 #include "dialog.h"
 
-#include "keys/code_page.h"
-#include "keys/delivery_queue.h"
-#include "keys/way_in.h"
+#include "delivery/code_page.h"
+#include "delivery/delivery_queue.h"
 #include "notice.h"
 #include "port_combo.h"
 #include "port_tracker.h"
@@ -26,11 +25,11 @@ namespace
 {
 // 1 while the configuration panel is folded away.
 int g_panelCollapsed = 1;
-// The dialog whose settings are still to be saved, for an end that skips its destructor.
-Dialog* g_unsaved = nullptr;
 } // namespace
 
-Dialog::Dialog(QWidget* parent) : QDialog(parent)
+Dialog* Dialog::s_unsaved = nullptr;
+
+Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* parent) : QDialog(parent)
 {
     ui.setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -59,7 +58,7 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     m_thread.setWaitTimes(m_waitTimes);
     m_clipboard = QGuiApplication::clipboard();
 
-    m_ports = new PortTracker(port_list::makeSource(), ui.m_port, this);
+    m_ports = new PortTracker(std::move(ports), ui.m_port, this);
     m_ports->refresh();
     // After the ports are listed and after retranslateUi refilled the item lists.
     settings::restoreForm(file, this);
@@ -70,8 +69,9 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     g_panelCollapsed = 1;
 
     buildTray();
+    const WayChoice way = keys.way;
     m_delivery = new DeliveryQueue(
-        m_clipboard,
+        std::move(keys),
         [this] {
             return DeliveryForm{ui.m_prefix->text(), ui.m_suffix->text(), ui.m_encoding->currentIndex(),
                                 ui.m_end1->currentIndex(), ui.m_end2->currentIndex()};
@@ -105,14 +105,14 @@ Dialog::Dialog(QWidget* parent) : QDialog(parent)
     // still saves the choices of this run.
     static const bool registered = std::atexit(&Dialog::saveAtAbruptExit) == 0;
     Q_UNUSED(registered);
-    g_unsaved = this;
+    s_unsaved = this;
 
     // A Wayland session with no way in at all (weston): said at start, not at the first code.
-    if (way_in::current().way == WayIn::None && way_in::current().platform == "wayland") {
+    if (way.way == WayIn::None && way.platform == "wayland") {
         problems << noKeysText();
         m_delivery->setToldNoKeys();
     }
-    if (way_in::current().partial)
+    if (way.partial)
         problems << tr("Only X11 applications can be typed into in this Wayland session: the compositor "
                        "offers no virtual keyboard, so keys go through XWayland. Codes for other "
                        "applications are only put on the clipboard.");
@@ -142,8 +142,8 @@ void Dialog::saveSettings()
     if (m_saved)
         return;
     m_saved = true;
-    if (g_unsaved == this)
-        g_unsaved = nullptr;
+    if (s_unsaved == this)
+        s_unsaved = nullptr;
     const QString failed =
         settings::saveFile(settings::kFileName, this, m_ports->savedChoice(), m_language, m_waitTimes);
     if (!failed.isEmpty())
@@ -152,8 +152,8 @@ void Dialog::saveSettings()
 
 void Dialog::saveAtAbruptExit()
 {
-    if (g_unsaved)
-        g_unsaved->saveSettings();
+    if (s_unsaved)
+        s_unsaved->saveSettings();
 }
 
 void Dialog::slo_moreClicked()

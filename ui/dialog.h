@@ -3,6 +3,7 @@
 
 #include "serial/serial_thread.h"
 #include "ui_dialog.h"
+#include "way_in/delivery_kit.h"
 
 #include <QDialog>
 #include <QSerialPort>
@@ -11,6 +12,7 @@
 
 class DeliveryQueue;
 class Notice;
+class PortSource;
 class PortTracker;
 struct OpenFailure;
 class QAction;
@@ -21,7 +23,9 @@ class Dialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Dialog(QWidget* parent = nullptr);
+    // Handed the platform's pieces of delivery and the source of the port list, rather than
+    // looking them up: the program's entry point makes the real ones, tests their doubles.
+    Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* parent = nullptr);
     ~Dialog() override;
 
 protected:
@@ -66,4 +70,6 @@ private:
     PortTracker* m_ports = nullptr;
     bool m_reconnect = true;
     bool m_saved = false;
+    // The dialog whose settings are still to be saved, for an end that skips its destructor.
+    static Dialog* s_unsaved;
 };

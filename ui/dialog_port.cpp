@@ -1,7 +1,7 @@
 // Opening and closing the port from the button or the tray menu.
 #include "dialog.h"
 
-#include "keys/delivery_queue.h"
+#include "delivery/delivery_queue.h"
 #include "port_tracker.h"
 #include "serial/port_control.h"
 #include "serial/port_problem.h"

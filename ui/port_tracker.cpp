@@ -181,26 +181,3 @@ void PortTracker::userPicked(int index)
         m_poll.stop();
     }
 }
-
-namespace port_list
-{
-namespace
-{
-std::function<std::unique_ptr<PortSource>()>& factory()
-{
-    static std::function<std::unique_ptr<PortSource>()> f;
-    return f;
-}
-} // namespace
-
-std::unique_ptr<PortSource> makeSource()
-{
-    return factory() ? factory()() : makeSystemPortSource();
-}
-
-void setSourceForTesting(std::function<std::unique_ptr<PortSource>()> f)
-{
-    factory() = std::move(f);
-}
-
-} // namespace port_list

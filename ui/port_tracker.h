@@ -63,10 +63,3 @@ private:
     // udev tells us so.
     QTimer m_poll;
 };
-
-namespace port_list
-{
-// The source the next dialog lists its ports from: the machine's, unless a test set its own.
-std::unique_ptr<PortSource> makeSource();
-void setSourceForTesting(std::function<std::unique_ptr<PortSource>()> factory);
-} // namespace port_list

@@ -1,7 +1,7 @@
 // The settings file: its name, its nine keys, and the reading and writing of the form's values.
 #pragma once
 
-#include "keys/delivery_choice.h"
+#include "delivery/delivery_choice.h"
 
 #include <QString>
 #include <memory>

@@ -10,10 +10,10 @@ done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -c "$src/keys/windows/windows_injector.cpp" \
+x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -c "$src/way_in/windows/windows_injector.cpp" \
   -I"$src" -o "$out/windows_injector.o"
-x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -c "$src/keys/key_strokes.cpp" \
-  -I"$src/keys" -o "$out/key_strokes.o"
+x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -c "$src/delivery/key_strokes.cpp" \
+  -I"$src" -o "$out/key_strokes.o"
 echo "ok: the Windows key injector compiles"
 
 (cd "$src/resources/windows" && x86_64-w64-mingw32-windres -i fyro.rc -O res -o "$out/fyro.res")

@@ -2,8 +2,9 @@
 // injector sends, through the system's own input queue, and each case checks what the edit
 // control then holds. Built with mingw-w64 and run under wine on a virtual X display.
 // Prints one line per case and ends with 0 when all of them hold.
-#include "keys/key_injector.h"
-#include "keys/windows/windows_injector.h"
+#include "delivery/key_strokes.h"
+#include "way_in/key_injector.h"
+#include "way_in/windows/windows_injector.h"
 
 #include <windows.h>
 

@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -static -O1 -I"$src" \
-  "$src/tests/windows/wine_target.cpp" "$src/keys/windows/windows_injector.cpp" "$src/keys/key_strokes.cpp" \
+  "$src/tests/windows/wine_target.cpp" "$src/way_in/windows/windows_injector.cpp" "$src/delivery/key_strokes.cpp" \
   -o "$work/wine_target.exe" -luser32 -lgdi32 || exit 1
 
 # A prefix of its own, without the .NET and browser add-ons it would offer to download.

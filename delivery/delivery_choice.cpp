@@ -1,0 +1,46 @@
+#include "delivery/delivery_choice.h"
+
+QStringList defaultTypeIn()
+{
+    return {QStringLiteral("xterm"),
+            QStringLiteral("uxterm"),
+            QStringLiteral("urxvt"),
+            QStringLiteral("rxvt"),
+            QStringLiteral("gnome-terminal"),
+            QStringLiteral("gnome-terminal-server"),
+            QStringLiteral("konsole"),
+            QStringLiteral("xfce4-terminal"),
+            QStringLiteral("tilix"),
+            QStringLiteral("terminator"),
+            QStringLiteral("alacritty"),
+            QStringLiteral("kitty"),
+            QStringLiteral("lxterminal"),
+            QStringLiteral("mate-terminal"),
+            QStringLiteral("qterminal"),
+            QStringLiteral("terminology"),
+            QStringLiteral("st"),
+            QStringLiteral("st-256color"),
+            QStringLiteral("wezterm"),
+            QStringLiteral("org.wezfurlong.wezterm"),
+            QStringLiteral("foot"),
+            QStringLiteral("footclient"),
+            QStringLiteral("kgx"),
+            QStringLiteral("sakura"),
+            QStringLiteral("guake"),
+            QStringLiteral("tilda"),
+            QStringLiteral("yakuake"),
+            QStringLiteral("eterm"),
+            QStringLiteral("cool-retro-term")};
+}
+
+DeliveryMethod chooseDelivery(const DeliverySituation& s)
+{
+    if (!s.canType)
+        return DeliveryMethod::Paste;
+    if (s.options.method == DeliveryMethod::Type || !s.canPaste)
+        return DeliveryMethod::Type;
+    for (const QString& name : s.windowClass)
+        if (s.options.typeIn.contains(name, Qt::CaseInsensitive))
+            return DeliveryMethod::Type;
+    return DeliveryMethod::Paste;
+}

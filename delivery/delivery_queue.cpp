@@ -1,0 +1,162 @@
+#include "delivery/delivery_queue.h"
+
+#include "delivery/paste_delivery.h"
+#include "delivery/type_delivery.h"
+#include "way_in/null_injector.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <cstring>
+
+namespace
+{
+// Fills in what the kit leaves out, so the queue never asks whether a piece is there.
+DeliveryKit completed(DeliveryKit kit)
+{
+    if (!kit.keys)
+        kit.keys = std::make_unique<NullInjector>();
+    if (!kit.fetches)
+        kit.fetches = std::make_shared<FetchWatch>();
+    if (!kit.focus)
+        kit.focus = std::make_unique<FocusProbe>();
+    if (!kit.clipboard)
+        kit.clipboard = std::make_shared<QtPasteClipboard>(QGuiApplication::clipboard(), true);
+    if (!kit.ownFocus)
+        kit.ownFocus = [] { return QGuiApplication::focusWindow() != nullptr; };
+    return kit;
+}
+} // namespace
+
+DeliveryQueue::DeliveryQueue(DeliveryKit kit, std::function<DeliveryForm()> readForm, QObject* parent)
+    : QObject(parent), m_kit(completed(std::move(kit))), m_readForm(std::move(readForm)),
+      m_paste(std::make_unique<PasteDelivery>(m_kit.clipboard.get(), m_kit.fetches.get())),
+      m_type(std::make_unique<TypeDelivery>())
+{
+    m_options.typeIn = defaultTypeIn();
+    for (DeliveryWay* way : {static_cast<DeliveryWay*>(m_paste.get()), static_cast<DeliveryWay*>(m_type.get())}) {
+        way->setKeys(m_kit.keys.get());
+        connect(way, &DeliveryWay::done, this, &DeliveryQueue::delivered);
+    }
+    // The code under way is not lost with the keys: it goes to the clipboard like the ones after it.
+    connect(m_type.get(), &TypeDelivery::keysGone, this, [this](const QString& rest, int end1, int end2) {
+        if (m_busy != m_type.get())
+            return;
+        m_busy = m_paste.get();
+        m_paste->deliver(rest, end1, end2);
+    });
+    // Said when it happens (a refused consent, a portal gone), not only at the next code.
+    m_kit.keys->setLostHandler([this] { tellNoKeysOnce(); });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &DeliveryQueue::focusChanged,
+            Qt::QueuedConnection);
+}
+
+DeliveryQueue::~DeliveryQueue()
+{
+    for (char* block : m_blocks)
+        delete[] block;
+}
+
+void DeliveryQueue::tellNoKeysOnce()
+{
+    if (!m_toldNoKeys) {
+        m_toldNoKeys = true;
+        emit keysUnavailable();
+    }
+}
+
+void DeliveryQueue::setOptions(const DeliveryOptions& options)
+{
+    m_options = options;
+    m_paste->setRestore(options.restore);
+}
+
+void DeliveryQueue::enqueue(char* block)
+{
+    const qint64 size = qint64(std::strlen(block));
+    if (int(m_blocks.size()) >= kMaxWaitingCodes || m_bytes + size > kMaxWaitingBytes) {
+        delete[] block;
+        ++m_dropped;
+        return;
+    }
+    m_blocks.push_back(block);
+    m_bytes += size;
+    if (!m_busy)
+        deliverNext();
+}
+
+void DeliveryQueue::releaseFront()
+{
+    m_bytes -= qint64(std::strlen(m_blocks.front()));
+    delete[] m_blocks.front();
+    m_blocks.pop_front();
+}
+
+void DeliveryQueue::deliverNext()
+{
+    if (m_blocks.empty()) {
+        if (m_dropped) {
+            emit overflowed(m_dropped);
+            m_dropped = 0;
+        }
+        return;
+    }
+    if (m_kit.ownFocus()) {
+        m_holding = true;
+        emit waitingForFocus(waiting());
+        return;
+    }
+    if (m_holding) {
+        m_holding = false;
+        emit focusWaitOver();
+    }
+    if (!m_kit.keys->canSendKeys())
+        tellNoKeysOnce();
+    const DeliveryForm form = m_readForm();
+    const QString text = composeText(form, m_blocks.front());
+    releaseFront();
+    const DeliveryMethod method = chooseDelivery({m_options, m_kit.focus->focusedWindowClass(),
+                                                  m_kit.keys->canType(), m_kit.clipboard->reachesFocusedApp()});
+    m_busy = method == DeliveryMethod::Type ? static_cast<DeliveryWay*>(m_type.get()) : m_paste.get();
+    m_busy->deliver(text, form.end1, form.end2);
+}
+
+void DeliveryQueue::prepareKeys()
+{
+    m_kit.keys->prepare();
+}
+
+void DeliveryQueue::delivered(bool ok)
+{
+    if (sender() != m_busy)
+        return;
+    m_busy = nullptr;
+    if (!ok && !m_toldGaveUp) {
+        m_toldGaveUp = true;
+        emit gaveUp();
+    }
+    deliverNext();
+}
+
+void DeliveryQueue::focusChanged()
+{
+    if (m_holding && !m_busy)
+        deliverNext();
+}
+
+int DeliveryQueue::dropWaiting()
+{
+    const int count = waiting();
+    if (m_dropped)
+        emit overflowed(m_dropped);
+    if (m_busy)
+        m_busy->cancel();
+    m_busy = nullptr;
+    while (!m_blocks.empty())
+        releaseFront();
+    m_dropped = 0;
+    if (m_holding) {
+        m_holding = false;
+        emit focusWaitOver();
+    }
+    return count;
+}

@@ -1,0 +1,77 @@
+// Delivers codes one after another, in the order they arrived, each by the way chosen for the
+// window that has the focus when its turn comes. A delivery starts only when the one before it
+// is done. Codes wait while one of our own windows has the focus, so that a code never presses
+// our buttons or edits our fields; the queue is bounded, and Close empties it.
+#pragma once
+
+#include "delivery/code_text.h"
+#include "delivery/delivery_choice.h"
+#include "way_in/delivery_kit.h"
+
+#include <QObject>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class DeliveryWay;
+class PasteDelivery;
+class TypeDelivery;
+
+class DeliveryQueue : public QObject
+{
+    Q_OBJECT
+public:
+    // Past these, new codes are dropped and the waiting ones kept.
+    static constexpr int kMaxWaitingCodes = 256;
+    static constexpr int kMaxWaitingBytes = 64 * 1024;
+
+    // The pieces the kit lacks are made here: keys that reach no one, a fetch watch that sees
+    // nothing, no knowledge of the focused window, Qt's clipboard.
+    DeliveryQueue(DeliveryKit kit, std::function<DeliveryForm()> readForm, QObject* parent = nullptr);
+    ~DeliveryQueue() override; // releases the blocks still waiting
+
+    void setOptions(const DeliveryOptions& options);
+    // The port is open: a way in that needs the user's consent asks for it now, not at the first code.
+    void prepareKeys();
+
+    // Takes ownership of a code block (array new).
+    void enqueue(char* block);
+    int waiting() const { return int(m_blocks.size()); }
+    // Drops the codes still waiting and the delivery under way; returns how many were waiting.
+    int dropWaiting();
+    // The user knows already that keys cannot be sent here: keysUnavailable() does not come.
+    void setToldNoKeys() { m_toldNoKeys = true; }
+
+signals:
+    // The first delivery found that keys cannot be sent here; the codes go to the clipboard only.
+    void keysUnavailable();
+    // The focused application did not fetch a paste in time; said once per run.
+    void gaveUp();
+    // Codes wait because one of our own windows has the focus; `count` of them now.
+    void waitingForFocus(int count);
+    // They no longer do.
+    void focusWaitOver();
+    // Codes past the bound were dropped; said once the flood is over.
+    void overflowed(int dropped);
+
+private:
+    void deliverNext();
+    void delivered(bool ok);
+    void focusChanged();
+    void tellNoKeysOnce();
+    void releaseFront();
+
+    DeliveryKit m_kit; // every piece set
+    std::function<DeliveryForm()> m_readForm;
+    DeliveryOptions m_options;
+    // After the kit, so they go before the pieces they use.
+    std::unique_ptr<PasteDelivery> m_paste;
+    std::unique_ptr<TypeDelivery> m_type;
+    DeliveryWay* m_busy = nullptr;
+    std::deque<char*> m_blocks;
+    qint64 m_bytes = 0;
+    int m_dropped = 0;
+    bool m_holding = false;
+    bool m_toldNoKeys = false;
+    bool m_toldGaveUp = false;
+};

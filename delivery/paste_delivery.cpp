@@ -1,0 +1,124 @@
+#include "delivery/paste_delivery.h"
+
+#include "way_in/paste_clipboard.h"
+#include "way_in/fetch_watch.h"
+#include "delivery/key_strokes.h"
+#include "way_in/key_injector.h"
+
+#include <QMimeData>
+
+QMimeData* codeMimeData(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    // Klipper and CopyQ keep these out of their history: a scanned code may be a card number.
+    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    data->setData(QStringLiteral("application/x-copyq-hidden"), QByteArrayLiteral("1"));
+    return data;
+}
+
+PasteDelivery::PasteDelivery(PasteClipboard* clipboard, FetchWatch* watch, QObject* parent)
+    : DeliveryWay(parent), m_clipboard(clipboard), m_watch(watch)
+{
+    m_wait.setSingleShot(true);
+    connect(&m_wait, &QTimer::timeout, this, &PasteDelivery::timedOut);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryPasteMs);
+    // No fetch has come, so no paste has happened: the second chord cannot paste twice.
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (m_watching && !m_watch->sawText())
+            m_keys->sendPasteRetry();
+    });
+    // Queued, so the toolkit has answered the request before anything else happens.
+    connect(m_watch, &FetchWatch::fetched, this, &PasteDelivery::fetched, Qt::QueuedConnection);
+    connect(m_watch, &FetchWatch::brokenOff, this, &PasteDelivery::brokenOff, Qt::QueuedConnection);
+}
+
+PasteDelivery::~PasteDelivery() = default;
+
+void PasteDelivery::deliver(const QString& text, int end1, int end2)
+{
+    m_end1 = end1;
+    m_end2 = end2;
+    // Taken again whenever someone else has put something there since.
+    if (m_restore && !m_clipboard->holdsOurs())
+        m_usersClipboard.reset(m_clipboard->copyOfCurrent());
+    m_clipboard->put(codeMimeData(text));
+    m_triedAgain = false;
+    m_watching = m_keys->canSendKeys() && m_watch->canObserve();
+    if (m_watching)
+        m_watch->arm();
+    sendKeyChord(*m_keys, vk::Control, vk::V);
+    if (m_watching) {
+        m_wait.start(kFetchTimeoutMs);
+        if (m_keys->canRetryPaste())
+            m_retry.start();
+        return;
+    }
+    sendEndKey(*m_keys, m_end1);
+    sendEndKey(*m_keys, m_end2);
+    m_wait.start(kPasteWaitMs);
+}
+
+void PasteDelivery::cancel()
+{
+    m_wait.stop();
+    m_retry.stop();
+    if (m_watching)
+        m_watch->disarm();
+    m_watching = false;
+}
+
+void PasteDelivery::fetched()
+{
+    if (!m_watching || !m_wait.isActive())
+        return; // late, for a paste already given up on or cancelled
+    m_wait.stop();
+    m_retry.stop();
+    m_watching = false;
+    m_watch->syncAnswer();
+    putBackUsersClipboard();
+    sendEndKey(*m_keys, m_end1);
+    sendEndKey(*m_keys, m_end2);
+    emit done(true);
+}
+
+void PasteDelivery::brokenOff()
+{
+    if (!m_watching || !m_wait.isActive())
+        return;
+    // Nothing was inserted (Chromium, now and then, on a busy machine), so one more Ctrl+V
+    // cannot paste twice; after a second break the code is given up on.
+    if (m_triedAgain) {
+        giveUp();
+        return;
+    }
+    m_triedAgain = true;
+    m_watch->arm();
+    sendKeyChord(*m_keys, vk::Control, vk::V);
+    m_wait.start(kFetchTimeoutMs);
+}
+
+void PasteDelivery::timedOut()
+{
+    if (!m_watching) {
+        putBackUsersClipboard();
+        emit done(true); // the fixed pace: nothing could be seen either way
+        return;
+    }
+    giveUp();
+}
+
+void PasteDelivery::giveUp()
+{
+    // No whole fetch came: the end keys would land without the text, so they are left out too.
+    cancel();
+    putBackUsersClipboard();
+    emit done(false);
+}
+
+void PasteDelivery::putBackUsersClipboard()
+{
+    if (m_restore && m_usersClipboard)
+        m_clipboard->put(copyOfMimeData(*m_usersClipboard));
+}

@@ -1,0 +1,47 @@
+#include "delivery/type_delivery.h"
+
+#include "delivery/key_strokes.h"
+#include "way_in/key_injector.h"
+
+#include <utility>
+
+TypeDelivery::TypeDelivery(QObject* parent) : DeliveryWay(parent)
+{
+    m_later.setSingleShot(true);
+    connect(&m_later, &QTimer::timeout, this, &TypeDelivery::typeSome);
+}
+
+void TypeDelivery::deliver(const QString& text, int end1, int end2)
+{
+    m_rest = text.toStdU32String();
+    m_end1 = end1;
+    m_end2 = end2;
+    // From the event loop, so a run of codes does not nest one delivery inside the last.
+    m_later.start(0);
+}
+
+void TypeDelivery::cancel()
+{
+    m_later.stop();
+    m_rest.clear();
+}
+
+void TypeDelivery::typeSome()
+{
+    if (!m_rest.empty() && !m_keys->canSendKeys()) {
+        const std::u32string rest = std::exchange(m_rest, {});
+        emit keysGone(QString::fromStdU32String(rest), m_end1, m_end2);
+        return;
+    }
+    if (!m_rest.empty()) {
+        m_rest.erase(0, m_keys->typeText(m_rest));
+        if (!m_rest.empty()) {
+            m_later.start(qMax(1, m_keys->typeableInMs()));
+            return;
+        }
+    }
+    // The same stream as the text, so they cannot overtake it.
+    sendEndKey(*m_keys, m_end1);
+    sendEndKey(*m_keys, m_end2);
+    emit done(true);
+}

@@ -1,0 +1,37 @@
+// A fetch watch the test drives, in place of the platform's.
+#pragma once
+
+#include "way_in/fetch_watch.h"
+
+// It can observe, and fetch() stands for the focused application
+// fetching the paste.
+class ManualFetchWatch : public FetchWatch
+{
+public:
+    bool canObserve() const override { return true; }
+    void arm() override
+    {
+        armed = true;
+        seen = false;
+    }
+    void disarm() override { armed = false; }
+    bool sawText() const override { return seen; }
+    void fetch()
+    {
+        if (armed) {
+            armed = false;
+            seen = true;
+            emit fetched();
+        }
+    }
+    // The application read the text, then dropped the paste.
+    void breakOff()
+    {
+        if (armed) {
+            armed = false;
+            emit brokenOff();
+        }
+    }
+    bool armed = false;
+    bool seen = false;
+};

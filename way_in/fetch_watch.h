@@ -1,0 +1,31 @@
+// Tells when the focused application has fetched the text we hold on the clipboard, so that the
+// end keys follow the text and the next code is not put there before the paste was carried out.
+#pragma once
+
+#include <QObject>
+
+class FetchWatch : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // False where fetches cannot be seen; pasting then keeps to a fixed pace.
+    virtual bool canObserve() const { return false; }
+    // From now on, the first fetch of one of our text formats by the focused application counts.
+    virtual void arm() {}
+    virtual void disarm() {}
+    // Whether the focused application has asked for the text since arm().
+    virtual bool sawText() const { return false; }
+    // Returns once the platform has carried out everything the toolkit sent before, so that keys
+    // sent after it reach the target after the answer to its fetch.
+    virtual void syncAnswer() {}
+
+signals:
+    // Emitted once per arm(), once the paste is over: the text has been fetched, and the toolkit
+    // has answered.
+    void fetched();
+    // Instead of fetched(): the application read the text fewer times than it does for a paste
+    // and then stopped, so it has most likely dropped this paste.
+    void brokenOff();
+};

@@ -1,0 +1,65 @@
+// The one thing code delivery needs of the platform: press and release a key, by its
+// virtual-key number, into the input stream of whatever window has the keyboard focus; and,
+// where the backend can, type text as key events.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace vk
+{
+// Virtual-key numbers of the keys that delivery sends.
+constexpr int Control = 0x11;
+constexpr int V = 0x56;
+constexpr int Enter = 0x0D;
+constexpr int Tab = 0x09;
+constexpr int Up = 0x26;
+constexpr int Down = 0x28;
+constexpr int Left = 0x25;
+constexpr int Right = 0x27;
+} // namespace vk
+
+class KeyInjector
+{
+public:
+    virtual ~KeyInjector() = default;
+    // False where keys cannot reach other applications; codes then go to the clipboard only.
+    virtual bool canSendKeys() const = 0;
+    virtual void press(int virtualKey) = 0;
+    virtual void release(int virtualKey) = 0;
+
+    // Called when the port is opened: a backend that needs the user's consent asks for it then.
+    virtual void prepare() {}
+
+    // Whether typeText works here.
+    virtual bool canType() const { return false; }
+    // Types the start of `text` and returns how many of its characters were typed. Less than all
+    // means the rest must wait typeableInMs() before it can be typed without risk of a wrong
+    // character. Characters that cannot be typed at all are passed over and counted as typed.
+    virtual size_t typeText(const std::u32string& text)
+    {
+        (void)text;
+        return 0;
+    }
+    virtual int typeableInMs() const { return 0; }
+
+    // Where the last paste chord could not use the layout's own V key, a second chord that some
+    // applications take instead (Chromium reads shortcuts by key position).
+    virtual bool canRetryPaste() const { return false; }
+    virtual void sendPasteRetry() {}
+
+    // Told when keys stop working while the program runs: the user refused consent, or the
+    // service that sent them went away.
+    void setLostHandler(std::function<void()> handler) { m_lost = std::move(handler); }
+
+protected:
+    void keysLost()
+    {
+        if (m_lost)
+            m_lost();
+    }
+
+private:
+    std::function<void()> m_lost;
+};

@@ -1,0 +1,119 @@
+// The platform's pieces of delivery, chosen at run time in this one place.
+#include "way_in/platform_kit.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#ifdef Q_OS_WIN
+#include "way_in/windows/windows_injector.h"
+#else
+#include "way_in/portal/portal_keyboard.h"
+#include "way_in/wayland/wayland_clipboard.h"
+#include "way_in/wayland/wayland_focus.h"
+#include "way_in/wayland/wayland_keyboard.h"
+#include "way_in/wayland/wayland_session.h"
+#include "way_in/x11/x11_fetch_watch.h"
+#include "way_in/x11/x11_focus.h"
+#include "way_in/x11/x11_injector.h"
+
+#include <QCoreApplication>
+#endif
+
+namespace way_in
+{
+
+SessionFacts probe(const std::function<QByteArray(const char*)>& env)
+{
+    SessionFacts facts;
+    facts.sessionType = env("XDG_SESSION_TYPE");
+    facts.desktop = env("XDG_CURRENT_DESKTOP");
+    facts.x11 = !env("DISPLAY").isEmpty();
+    facts.wayland = !env("WAYLAND_DISPLAY").isEmpty();
+#ifndef Q_OS_WIN
+    if (facts.wayland) {
+        const WaylandOffer offer = probeWayland();
+        facts.wayland = offer.connected;
+        facts.virtualKeyboard = offer.virtualKeyboard;
+        facts.dataControl = offer.dataControl;
+        facts.windowList = offer.windowList;
+    }
+    if (facts.wayland && !facts.virtualKeyboard) {
+        // The bus wants an application object; a passing one where none is made yet.
+        std::unique_ptr<QCoreApplication> app;
+        int argc = 1;
+        char name[] = "fyro";
+        char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        facts.portalKeyboard = PortalKeyboard::available();
+    }
+#endif
+    return facts;
+}
+
+namespace
+{
+#ifndef Q_OS_WIN
+// The keys, the clipboard and the window list on one compositor connection, so the compositor
+// takes a new clipboard before the paste keys sent after it.
+void virtualKeyboardKit(DeliveryKit& kit)
+{
+    const std::shared_ptr<WaylandSession> session = WaylandSession::connect();
+    if (!session)
+        return;
+    kit.keys = WaylandKeyboard::create(session);
+    if (!kit.keys)
+        return;
+    if (std::shared_ptr<WaylandClipboard> clipboard = WaylandClipboard::create(session)) {
+        kit.fetches = clipboard;
+        kit.clipboard = clipboard;
+    } else {
+        // Qt's clipboard needs the keyboard focus under Wayland: a paste would reach no one.
+        kit.clipboard = std::make_shared<QtPasteClipboard>(QGuiApplication::clipboard(), false);
+    }
+    // XWayland would name the last X11 window even while a Wayland one has the focus, so
+    // without the compositor's window list nothing is known of the focus.
+    kit.focus = WaylandFocusProbe::create(session);
+}
+
+// One X connection of our own for the keys, the fetch watch and the focus.
+void x11Kit(DeliveryKit& kit)
+{
+    const X11Display display = openX11Display();
+    if (!display)
+        return;
+    kit.keys = X11Injector::create(display);
+    kit.fetches = std::make_shared<X11FetchWatch>(display);
+    kit.focus = std::make_unique<X11FocusProbe>(display);
+}
+#endif
+} // namespace
+
+DeliveryKit makeKit(const WayChoice& way)
+{
+    DeliveryKit kit;
+    kit.way = way;
+#ifdef Q_OS_WIN
+    kit.keys = std::make_unique<WindowsInjector>();
+#else
+    switch (way.way) {
+    case WayIn::VirtualKeyboard:
+        virtualKeyboardKit(kit);
+        break;
+    case WayIn::Portal:
+        kit.keys = std::make_unique<PortalKeyboard>();
+        // Qt's clipboard is set only while Fyro has the focus: every code is typed.
+        kit.clipboard = std::make_shared<QtPasteClipboard>(QGuiApplication::clipboard(), false);
+        break;
+    case WayIn::XTest:
+    case WayIn::XWaylandOnly:
+        x11Kit(kit);
+        break;
+    case WayIn::None:
+        break;
+    }
+#endif
+    return kit;
+}
+
+} // namespace way_in

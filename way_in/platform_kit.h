@@ -1,0 +1,19 @@
+// What the session offers and the pieces for the way chosen from it: the one place that knows
+// the platforms by name.
+#pragma once
+
+#include "way_in/delivery_kit.h"
+
+#include <functional>
+
+namespace way_in
+{
+
+// Looks at the environment and, under Wayland, at the compositor's globals and the portal.
+SessionFacts probe(const std::function<QByteArray(const char*)>& env);
+
+// The platform's pieces for `way`; call once the application object exists. A piece the
+// session cannot give is left null, and delivery does without it.
+DeliveryKit makeKit(const WayChoice& way);
+
+} // namespace way_in

@@ -1,0 +1,175 @@
+#include "portal_keyboard.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+
+#include "way_in/key_table.h"
+
+#include <utility>
+
+namespace
+{
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kRemote = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
+constexpr uint kKeyboard = 1;
+
+// The request object the portal will answer on, as its documentation gives it: made from our
+// unique name and the token we pass, so we can listen before the call returns.
+QString requestPath(const QString& token)
+{
+    QString sender = QDBusConnection::sessionBus().baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+}
+} // namespace
+
+bool PortalKeyboard::available()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kService))
+        return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kRemote << QStringLiteral("AvailableDeviceTypes");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    return reply.arguments().first().value<QDBusVariant>().variant().toUInt() & kKeyboard;
+}
+
+PortalKeyboard::PortalKeyboard(QObject* parent) : QObject(parent)
+{
+    auto* watcher = new QDBusServiceWatcher(kService, QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &PortalKeyboard::portalOwnerChanged);
+}
+
+PortalKeyboard::~PortalKeyboard()
+{
+    if (!m_session.path().isEmpty() && m_state == State::Ready)
+        QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(kService, m_session.path(),
+                                           QStringLiteral("org.freedesktop.portal.Session"),
+                                           QStringLiteral("Close")),
+            QDBus::NoBlock);
+}
+
+void PortalKeyboard::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+    if (!canSendKeys())
+        keysLost();
+}
+
+bool PortalKeyboard::call(const QString& method, const QList<QVariant>& args, QVariantMap options,
+                          std::function<void(const QVariantMap&)> next)
+{
+    const QString token = QStringLiteral("fyro%1").arg(++m_token);
+    options.insert(QStringLiteral("handle_token"), token);
+    m_expected = requestPath(token);
+    m_next = std::move(next);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.connect(kService, m_expected, kRequest, QStringLiteral("Response"), this,
+                SLOT(requestAnswered(uint, QVariantMap)));
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kRemote, method);
+    QList<QVariant> all = args;
+    all << options;
+    message.setArguments(all);
+    const QDBusMessage reply = bus.call(message, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        setState(State::Gone);
+        return false;
+    }
+    return true;
+}
+
+void PortalKeyboard::prepare()
+{
+    if (m_state != State::Idle)
+        return;
+    setState(State::Asking);
+    QVariantMap create;
+    create.insert(QStringLiteral("session_handle_token"), QStringLiteral("fyro_session"));
+    call(QStringLiteral("CreateSession"), {}, create, [this](const QVariantMap& results) {
+        m_session = QDBusObjectPath(results.value(QStringLiteral("session_handle")).toString());
+        QVariantMap devices;
+        devices.insert(QStringLiteral("types"), kKeyboard);
+        call(QStringLiteral("SelectDevices"), {QVariant::fromValue(m_session)}, devices,
+             [this](const QVariantMap&) {
+                 call(QStringLiteral("Start"), {QVariant::fromValue(m_session), QString()}, {},
+                      [this](const QVariantMap& r) {
+                          const uint granted = r.value(QStringLiteral("devices")).toUInt();
+                          setState(granted & kKeyboard ? State::Ready : State::Refused);
+                      });
+             });
+    });
+}
+
+void PortalKeyboard::requestAnswered(uint response, const QVariantMap& results)
+{
+    QDBusConnection::sessionBus().disconnect(kService, m_expected, kRequest, QStringLiteral("Response"), this,
+                                             SLOT(requestAnswered(uint, QVariantMap)));
+    if (response != 0) {
+        // 1: the user said no; 2: the desktop ended it.
+        setState(State::Refused);
+        return;
+    }
+    if (auto next = std::exchange(m_next, nullptr))
+        next(results);
+}
+
+void PortalKeyboard::portalOwnerChanged(const QString&, const QString&, const QString& newOwner)
+{
+    if (newOwner.isEmpty() && m_state != State::Refused)
+        setState(State::Gone);
+}
+
+void PortalKeyboard::keysym(int sym, bool down)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kService, kPath, kRemote, QStringLiteral("NotifyKeyboardKeysym"));
+    message << QVariant::fromValue(m_session) << QVariantMap() << sym << uint(down ? 1 : 0);
+    // In order, without waiting for each answer: the bus keeps the order of one sender's calls.
+    QDBusConnection::sessionBus().send(message);
+}
+
+void PortalKeyboard::press(int virtualKey)
+{
+    if (m_state == State::Ready)
+        if (const int sym = int(key_table::ofKey(virtualKey)))
+            keysym(sym, true);
+}
+
+void PortalKeyboard::release(int virtualKey)
+{
+    if (m_state == State::Ready)
+        if (const int sym = int(key_table::ofKey(virtualKey)))
+            keysym(sym, false);
+}
+
+size_t PortalKeyboard::typeText(const std::u32string& text)
+{
+    if (m_state == State::Idle)
+        prepare();
+    if (m_state == State::Asking)
+        return 0; // until the user has answered
+    if (m_state != State::Ready)
+        return text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int sym = int(key_table::ofTyped(text, i));
+        if (sym) {
+            keysym(sym, true);
+            keysym(sym, false);
+        }
+    }
+    return text.size();
+}

@@ -1,0 +1,59 @@
+// Typing through the RemoteDesktop portal of xdg-desktop-portal (GNOME, KDE Plasma): one session
+// per run, started when keys are first wanted, with the consent the desktop asks the user for;
+// each character goes as a keysym, and so do the end keys. Refused or gone, it says so once.
+#pragma once
+
+#include "way_in/key_injector.h"
+
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class PortalKeyboard : public QObject, public KeyInjector
+{
+    Q_OBJECT
+public:
+    enum class State { Idle, Asking, Ready, Refused, Gone };
+
+    // Whether the session bus has a RemoteDesktop portal that offers a keyboard.
+    static bool available();
+    explicit PortalKeyboard(QObject* parent = nullptr);
+    ~PortalKeyboard() override;
+
+    // Starts the session if none was started yet: the desktop asks the user for consent.
+    void prepare() override;
+    State state() const { return m_state; }
+
+    bool canSendKeys() const override
+    {
+        return m_state == State::Idle || m_state == State::Asking || m_state == State::Ready;
+    }
+    bool canType() const override { return canSendKeys(); }
+    void press(int virtualKey) override;
+    void release(int virtualKey) override;
+    // Types nothing until the user has said yes; then all of it.
+    size_t typeText(const std::u32string& text) override;
+    int typeableInMs() const override { return 50; }
+
+signals:
+    void stateChanged(PortalKeyboard::State state);
+
+private slots:
+    void requestAnswered(uint response, const QVariantMap& results);
+    void portalOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+
+private:
+    // Calls `method` with the request's options and goes on with `next` when it is answered.
+    bool call(const QString& method, const QList<QVariant>& args, QVariantMap options,
+              std::function<void(const QVariantMap&)> next);
+    void keysym(int sym, bool down);
+    void setState(State state);
+
+    State m_state = State::Idle;
+    QDBusObjectPath m_session;
+    QString m_expected; // the request object whose answer comes next
+    std::function<void(const QVariantMap&)> m_next;
+    int m_token = 0;
+};

@@ -1,0 +1,80 @@
+// The clipboard of a wlroots compositor, set through data-control: Fyro holds it without having
+// the keyboard focus, which Qt's clipboard needs under Wayland. The same requests tell when the
+// focused application fetches the text, so it is the paste's fetch watch too: the end keys wait
+// until the text has been read.
+#pragma once
+
+#include "way_in/paste_clipboard.h"
+#include "way_in/fetch_watch.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+class QMimeData;
+class WaylandSession;
+struct zwlr_data_control_device_v1;
+struct zwlr_data_control_offer_v1;
+struct zwlr_data_control_source_v1;
+
+class WaylandClipboard : public FetchWatch, public PasteClipboard
+{
+    Q_OBJECT
+public:
+    // After the last read of a fetch, how long no other fetch must come before the paste counts
+    // as over. A clipboard manager reads the new text too, at about the time the application
+    // does; this keeps the first reader's end from releasing the end keys for the second.
+    static constexpr int kSettleMs = 30;
+
+    // Null where the compositor offers no data-control.
+    static std::unique_ptr<WaylandClipboard> create(std::shared_ptr<WaylandSession> session,
+                                                    QObject* parent = nullptr);
+    ~WaylandClipboard() override;
+
+    bool canObserve() const override { return true; }
+    void arm() override;
+    void disarm() override;
+    bool sawText() const override { return m_sawText; }
+
+    void put(QMimeData* data) override;
+    bool holdsOurs() const override { return m_source != nullptr; }
+    QMimeData* copyOfCurrent() override;
+    bool reachesFocusedApp() const override { return true; }
+
+private:
+    struct Sending {
+        int fd;
+        QByteArray bytes;
+        qsizetype done;
+        bool counts; // a text fetch while armed
+        qint64 startedMs;
+    };
+
+    WaylandClipboard(std::shared_ptr<WaylandSession> session, QObject* parent);
+    QByteArray bytesFor(const QString& mime) const;
+    void send(zwlr_data_control_source_v1* source, const char* mime, int fd);
+    void cancelled(zwlr_data_control_source_v1* source);
+    void offered(zwlr_data_control_offer_v1* offer, const char* mime);
+    void newOffer(zwlr_data_control_offer_v1* offer);
+    void selection(zwlr_data_control_offer_v1* offer);
+    void pump();
+    void settled();
+
+    std::shared_ptr<WaylandSession> m_session;
+    zwlr_data_control_device_v1* m_device = nullptr;
+    zwlr_data_control_source_v1* m_source = nullptr;
+    std::unique_ptr<QMimeData> m_data;
+    QHash<zwlr_data_control_offer_v1*, QStringList> m_offers; // announced, with their types
+    zwlr_data_control_offer_v1* m_selection = nullptr;        // someone else's, now on the clipboard
+    std::vector<Sending> m_sending;
+    QTimer m_pump;
+    QTimer m_settle;
+    bool m_armed = false;
+    bool m_sawText = false;
+    bool m_fetchedText = false;
+    bool m_failedText = false;
+
+    friend struct ClipboardEvents;
+};

@@ -1,0 +1,61 @@
+// Sees, on X11, the requests for our clipboard's content. A paste is over once the application
+// holding the keyboard focus has fetched one of our text formats as often as it does for a paste
+// and then asked nothing more for a while. Some read the text twice for one paste
+// (Chromium: once for the page's paste event, once to insert it), with a pause between that
+// grows on a busy machine; so the first paste into an application is given a long quiet, which
+// tells how many reads it makes, and later ones wait for that many. Clipboard managers, which ask
+// for every new content, do not count, nor do requests for the list of formats on their own.
+#pragma once
+
+#include "way_in/qt_compat.h"
+#include "way_in/fetch_watch.h"
+#include "x11_focus.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTimer>
+#include <vector>
+
+class X11FetchWatch : public FetchWatch, public QAbstractNativeEventFilter
+{
+    Q_OBJECT
+public:
+    X11FetchWatch(X11Display display, QObject* parent = nullptr);
+    ~X11FetchWatch() override;
+
+    // How long the focused application must leave the clipboard alone after its last read of the
+    // text: while how it reads is still being learnt; for one that reads more than once (it
+    // inserts the text later, on its own time); and for one that reads once and inserts the
+    // text as it gets it. A read that comes after the paste was taken as over doubles the time
+    // for that application, up to the longest.
+    static constexpr int kLearningQuietMs = 300;
+    static constexpr int kQuietMs = 100;
+    static constexpr int kShortQuietMs = 5;
+    static constexpr int kLongestQuietMs = 1000;
+
+    bool canObserve() const override { return true; }
+    void arm() override;
+    void disarm() override;
+    bool sawText() const override { return m_reads > 0; }
+    void syncAnswer() override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message,
+                           qt_compat::NativeEventResult* result) override;
+
+private:
+    X11Focus m_focus;
+    bool m_armed = false;
+    unsigned long m_focusWindow = 0;
+    int m_reads = 0;            // of the text, in this paste
+    unsigned long m_client = 0; // the reader's resource base
+    struct Reader {
+        int reads = 0;   // of the text, for one paste; 0 while not known
+        int quietMs = 0; // after the last of them
+    };
+    QHash<unsigned long, Reader> m_readers;
+    QElapsedTimer m_sinceDone;
+    QTimer m_quiet;
+    unsigned m_clipboard = 0; // atoms of the X server, looked up once
+    std::vector<unsigned> m_textFormats;
+};

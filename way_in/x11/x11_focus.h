@@ -1,0 +1,45 @@
+// The window that has the keyboard focus on X11, and whose it is.
+#pragma once
+
+#include "way_in/focus_probe.h"
+#include "x11_display.h"
+
+class X11Focus
+{
+public:
+    explicit X11Focus(X11Display display);
+
+    // 0 when no window has the focus, or it follows the pointer.
+    unsigned long focusWindow() const;
+    // Whether two windows were made by the same client: its resource base, the part of an id the
+    // server hands out per connection, is the same.
+    bool sameClient(unsigned long a, unsigned long b) const;
+    unsigned long clientOf(unsigned long window) const { return window & ~m_clientMask; }
+    // WM_CLASS of the window or of the nearest ancestor that has one: instance, then class.
+    QStringList windowClass(unsigned long window) const;
+
+private:
+    X11Display m_display;
+    unsigned long m_clientMask = 0;
+};
+
+class X11FocusProbe : public FocusProbe
+{
+public:
+    explicit X11FocusProbe(X11Display display) : m_focus(std::move(display)) {}
+    // A window keeps its class, so only a change of focus costs more than one round trip.
+    QStringList focusedWindowClass() const override
+    {
+        const unsigned long window = m_focus.focusWindow();
+        if (window != m_window) {
+            m_window = window;
+            m_class = m_focus.windowClass(window);
+        }
+        return m_class;
+    }
+
+private:
+    X11Focus m_focus;
+    mutable unsigned long m_window = 0;
+    mutable QStringList m_class;
+};

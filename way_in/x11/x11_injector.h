@@ -1,0 +1,39 @@
+// Sends keys through the XTest extension of the X server, and types text: each character on the
+// key the current layout has for it, or on a spare keycode bound to it for the while.
+#pragma once
+
+#include "way_in/key_injector.h"
+#include "x11_display.h"
+
+#include <memory>
+
+class X11Keymap;
+
+class X11Injector : public KeyInjector
+{
+public:
+    // Null when the display has no XTest.
+    static std::unique_ptr<X11Injector> create(X11Display display);
+    ~X11Injector() override;
+
+    bool canSendKeys() const override { return true; }
+    void press(int virtualKey) override;
+    void release(int virtualKey) override;
+
+    bool canType() const override;
+    size_t typeText(const std::u32string& text) override;
+    int typeableInMs() const override;
+    bool canRetryPaste() const override { return m_vBorrowed; }
+    void sendPasteRetry() override;
+
+private:
+    explicit X11Injector(X11Display display);
+    unsigned keycodeFor(int virtualKey);
+    void tap(unsigned code, bool shift);
+
+    X11Display m_display;
+    std::unique_ptr<X11Keymap> m_keymap;
+    unsigned m_pressed[0x100] = {}; // keycode sent for each virtual key still down
+    bool m_vBorrowed = false;       // the last V was sent on a spare keycode
+    int m_waitMs = 0;               // what typeText last asked to wait
+};
