@@ -1,5 +1,6 @@
 # make        build build/fyro against Qt 5; make QT=6 builds build-qt6/fyro against Qt 6
 # make run    install what is missing, build, start Fyro (a demo on a virtual display when there is none)
+# make check  build, then the unit suites only (no display, well under a minute) and the layer rules
 # make test   install what is missing, build both, run every test on both
 # make bench  run the benchmarks and write bench/results/
 # make deb    build/fyro_<version>_amd64.deb
@@ -13,7 +14,7 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS := -DFYRO_WERROR=$(WERROR) -DFYRO_QT=$(QT)
 
-.PHONY: all build deps deps-run run test test-main test-cross test-package test-tsan test-asan bench deb \
+.PHONY: all build deps deps-run run check test test-main test-cross test-package test-tsan test-asan bench deb \
 	install format clean
 
 all: build
@@ -33,6 +34,11 @@ run: deps-run
 	$(MAKE) build
 	scripts/run.sh $(BUILD)
 
+# The edit-build-test loop: ctest -L picks suites by label (unit, x11, wayland, windows, package, slow).
+check: build
+	scripts/check-layers.sh
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+
 # Every suite on both builds; the sanitizer runs stay on Qt 5.
 test: deps
 	$(MAKE) QT=5 build
@@ -49,7 +55,7 @@ test-cross:
 
 # The package as a user installs it: lintian, install, start, remove.
 test-package: deb
-	tests/package_test.sh build/fyro_$$(sed -n 's/^project(Fyro VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)_amd64.deb
+	cd build && ctest --output-on-failure -L package
 
 deb:
 	scripts/install-deps.sh build
@@ -59,7 +65,8 @@ deb:
 
 test-main:
 	scripts/check-format.sh
-	cd $(BUILD) && ctest --output-on-failure -j 1
+	scripts/check-layers.sh
+	cd $(BUILD) && ctest --output-on-failure -j 1 -LE package
 
 # The serial tests again under ThreadSanitizer, the delivery tests under AddressSanitizer.
 test-tsan:

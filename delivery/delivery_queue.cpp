@@ -33,7 +33,8 @@ DeliveryQueue::DeliveryQueue(DeliveryKit kit, std::function<DeliveryForm()> read
       m_type(std::make_unique<TypeDelivery>())
 {
     m_options.typeIn = defaultTypeIn();
-    for (DeliveryWay* way : {static_cast<DeliveryWay*>(m_paste.get()), static_cast<DeliveryWay*>(m_type.get())}) {
+    for (DeliveryWay* way :
+         {static_cast<DeliveryWay*>(m_paste.get()), static_cast<DeliveryWay*>(m_type.get())}) {
         way->setKeys(m_kit.keys.get());
         connect(way, &DeliveryWay::done, this, &DeliveryQueue::delivered);
     }
@@ -114,8 +115,9 @@ void DeliveryQueue::deliverNext()
     const DeliveryForm form = m_readForm();
     const QString text = composeText(form, m_blocks.front());
     releaseFront();
-    const DeliveryMethod method = chooseDelivery({m_options, m_kit.focus->focusedWindowClass(),
-                                                  m_kit.keys->canType(), m_kit.clipboard->reachesFocusedApp()});
+    const DeliveryMethod method =
+        chooseDelivery({m_options, m_kit.focus->focusedWindowClass(), m_kit.keys->canType(),
+                        m_kit.clipboard->reachesFocusedApp()});
     m_busy = method == DeliveryMethod::Type ? static_cast<DeliveryWay*>(m_type.get()) : m_paste.get();
     m_busy->deliver(text, form.end1, form.end2);
 }

@@ -1,9 +1,9 @@
 #include "delivery/paste_delivery.h"
 
-#include "way_in/paste_clipboard.h"
-#include "way_in/fetch_watch.h"
 #include "delivery/key_strokes.h"
+#include "way_in/fetch_watch.h"
 #include "way_in/key_injector.h"
+#include "way_in/paste_clipboard.h"
 
 #include <QMimeData>
 

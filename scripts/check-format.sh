@@ -2,7 +2,7 @@
 # Fails when a C++ file differs from what .clang-format makes of it.
 set -eu
 cd "$(dirname "$0")/.."
-files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find app ui serial keys tests bench -name '*.cpp' -o -name '*.h')
+files=$(git ls-files '*.cpp' '*.h' 2>/dev/null || find app ui serial delivery way_in tests bench -name '*.cpp' -o -name '*.h')
 bad=0
 for f in $files; do
   if ! clang-format --dry-run --Werror "$f" >/dev/null 2>&1; then

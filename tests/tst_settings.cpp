@@ -191,7 +191,8 @@ private slots:
         const QByteArray ini =
             group.isNull() ? QByteArray("[other]\nlanguage=0\n") : "[delivery]\n" + group + "\n";
         dir.writeIni(ini);
-        const DeliveryOptions o = settings::readDelivery(*settings::openForReading(settings::kFileName, nullptr));
+        const DeliveryOptions o =
+            settings::readDelivery(*settings::openForReading(settings::kFileName, nullptr));
         QCOMPARE(int(o.method), method);
         QCOMPARE(o.typeIn, typeIn);
         QCOMPARE(o.restore, restore);

@@ -2,10 +2,10 @@
 // worker, the dialog and its delivery queue, into a target that pastes at once. Each code is sent
 // as soon as the one before it has been pasted, the highest rate the silence allows.
 #include "delivery/delivery_queue.h"
-#include "way_in/key_injector.h"
 #include "delivery/paste_delivery.h"
 #include "pty_line.h"
 #include "test_support.h"
+#include "way_in/key_injector.h"
 
 #include <QClipboard>
 #include <QPushButton>

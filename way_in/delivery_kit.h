@@ -12,10 +12,10 @@
 #include <memory>
 
 struct DeliveryKit {
-    WayChoice way;                         // what the pieces were made for
-    std::unique_ptr<KeyInjector> keys;     // null: no keys can be sent
-    std::shared_ptr<FetchWatch> fetches;   // null: fetches cannot be seen
-    std::unique_ptr<FocusProbe> focus;     // null: nothing is known of the focused window
+    WayChoice way;                             // what the pieces were made for
+    std::unique_ptr<KeyInjector> keys;         // null: no keys can be sent
+    std::shared_ptr<FetchWatch> fetches;       // null: fetches cannot be seen
+    std::unique_ptr<FocusProbe> focus;         // null: nothing is known of the focused window
     std::shared_ptr<PasteClipboard> clipboard; // null: Qt's
     // Whether one of our own windows has the focus; empty: Qt's focus window.
     std::function<bool()> ownFocus;

@@ -4,8 +4,8 @@
 // until the text has been read.
 #pragma once
 
-#include "way_in/paste_clipboard.h"
 #include "way_in/fetch_watch.h"
+#include "way_in/paste_clipboard.h"
 
 #include <QHash>
 #include <QStringList>

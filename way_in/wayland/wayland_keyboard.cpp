@@ -1,7 +1,7 @@
 #include "wayland_keyboard.h"
 
-#include "way_in/key_table.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "way_in/key_table.h"
 #include "wayland_session.h"
 
 #include <wayland-client.h>

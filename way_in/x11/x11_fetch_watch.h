@@ -7,8 +7,8 @@
 // for every new content, do not count, nor do requests for the list of formats on their own.
 #pragma once
 
-#include "way_in/qt_compat.h"
 #include "way_in/fetch_watch.h"
+#include "way_in/qt_compat.h"
 #include "x11_focus.h"
 
 #include <QAbstractNativeEventFilter>

@@ -1,7 +1,7 @@
 #include "x11_injector.h"
 
-#include "x11_keymap.h"
 #include "way_in/key_table.h"
+#include "x11_keymap.h"
 
 #include <QThread>
 #include <X11/XKBlib.h>
