@@ -2,10 +2,25 @@
 
 #include "delivery/code_page.h"
 
-QString composeText(const DeliveryForm& form, const char* code)
+QString decodeCode(const char* bytes, int len, int encoding)
 {
-    QString text = form.prefix;
-    text += form.encoding == 0 ? code_page::decodeAnsi(code) : QString::fromUtf8(code);
-    text += form.suffix;
-    return text;
+    QByteArray code(bytes, len);
+    code.replace('\0', QByteArray());
+    return encoding == 0 ? code_page::decodeAnsi(code.constData()) : QString::fromUtf8(code);
+}
+
+CodeDelivery composeDelivery(const DeliveryForm& form, const QString& code, code_content::Target target,
+                             const code_content::Rules& rules)
+{
+    const code_content::Plan plan = code_content::plan(code.toStdU32String(), target, rules);
+    CodeDelivery d{QString(), {}, plan.changes, plan.empty()};
+    if (d.nothing)
+        return d;
+    d.text = form.prefix + QString::fromStdU32String(plan.text) + form.suffix;
+    // The reader's line end and an Enter chosen as the first end key both mean "this code is
+    // done": one Enter, not a second that would submit an empty form.
+    if (plan.enter && form.end1 != 1)
+        d.ends << 1;
+    d.ends << form.end1 << form.end2;
+    return d;
 }

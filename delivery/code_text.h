@@ -1,6 +1,10 @@
-// The text a scanned code becomes: the form's prefix, the code decoded, the form's suffix.
+// The text a scanned code becomes: its bytes decoded, cleaned by the rules of code_content for
+// the way it goes in, and wrapped in the form's prefix and suffix.
 #pragma once
 
+#include "delivery/code_content.h"
+
+#include <QList>
 #include <QString>
 
 // The form's values, read afresh when each delivery starts.
@@ -12,5 +16,16 @@ struct DeliveryForm {
     int end2 = 0;
 };
 
-// Prefix + the code up to its first NUL, decoded as the form asks + suffix.
-QString composeText(const DeliveryForm& form, const char* code);
+// The `len` bytes of a code as text, decoded as the form says. NUL bytes are left out: no code
+// page uses a zero byte inside a character, and a field cannot hold one.
+QString decodeCode(const char* bytes, int len, int encoding);
+
+struct CodeDelivery {
+    QString text;     // prefix, the cleaned code, suffix
+    QList<int> ends;  // end-key indices, in order: the code's own Enter first, then the form's
+    unsigned changes; // code_content::Change bits
+    bool nothing;     // the code is empty once cleaned: nothing at all is delivered
+};
+
+CodeDelivery composeDelivery(const DeliveryForm& form, const QString& code, code_content::Target target,
+                             const code_content::Rules& rules);

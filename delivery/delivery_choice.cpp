@@ -37,10 +37,15 @@ DeliveryMethod chooseDelivery(const DeliverySituation& s)
 {
     if (!s.canType)
         return DeliveryMethod::Paste;
-    if (s.options.method == DeliveryMethod::Type || !s.canPaste)
+    if (s.options.method == DeliveryMethod::Type || !s.canPaste || isTerminal(s.options, s.windowClass))
         return DeliveryMethod::Type;
-    for (const QString& name : s.windowClass)
-        if (s.options.typeIn.contains(name, Qt::CaseInsensitive))
-            return DeliveryMethod::Type;
     return DeliveryMethod::Paste;
+}
+
+bool isTerminal(const DeliveryOptions& options, const QStringList& windowClass)
+{
+    for (const QString& name : windowClass)
+        if (options.typeIn.contains(name, Qt::CaseInsensitive))
+            return true;
+    return false;
 }

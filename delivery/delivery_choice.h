@@ -2,6 +2,8 @@
 // settings and what is known of the focused window and the session.
 #pragma once
 
+#include "delivery/code_content.h"
+
 #include <QStringList>
 
 enum class DeliveryMethod {
@@ -15,6 +17,8 @@ struct DeliveryOptions {
     QStringList typeIn;
     // Puts the user's own clipboard back once a paste has been fetched.
     bool restore = false;
+    // What line ends, separators and control characters in a code become.
+    code_content::Rules data;
 };
 
 // The terminal emulators of the common desktops, by window class.
@@ -28,3 +32,6 @@ struct DeliverySituation {
 };
 
 DeliveryMethod chooseDelivery(const DeliverySituation& situation);
+// Whether the focused window is one of the `typein` list: a terminal, where a paste is not
+// trusted and nothing inside a code may run a command.
+bool isTerminal(const DeliveryOptions& options, const QStringList& windowClass);

@@ -6,7 +6,6 @@
 
 #include <QGuiApplication>
 #include <QWindow>
-#include <cstring>
 
 namespace
 {
@@ -39,11 +38,11 @@ DeliveryQueue::DeliveryQueue(DeliveryKit kit, std::function<DeliveryForm()> read
         connect(way, &DeliveryWay::done, this, &DeliveryQueue::delivered);
     }
     // The code under way is not lost with the keys: it goes to the clipboard like the ones after it.
-    connect(m_type.get(), &TypeDelivery::keysGone, this, [this](const QString& rest, int end1, int end2) {
+    connect(m_type.get(), &TypeDelivery::keysGone, this, [this](const QString& rest, const QList<int>& ends) {
         if (m_busy != m_type.get())
             return;
         m_busy = m_paste.get();
-        m_paste->deliver(rest, end1, end2);
+        m_paste->deliver(rest, ends);
     });
     // Said when it happens (a refused consent, a portal gone), not only at the next code.
     m_kit.keys->setLostHandler([this] { tellNoKeysOnce(); });
@@ -53,8 +52,8 @@ DeliveryQueue::DeliveryQueue(DeliveryKit kit, std::function<DeliveryForm()> read
 
 DeliveryQueue::~DeliveryQueue()
 {
-    for (char* block : m_blocks)
-        delete[] block;
+    for (const Block& block : m_blocks)
+        delete[] block.bytes;
 }
 
 void DeliveryQueue::tellNoKeysOnce()
@@ -71,15 +70,15 @@ void DeliveryQueue::setOptions(const DeliveryOptions& options)
     m_paste->setRestore(options.restore);
 }
 
-void DeliveryQueue::enqueue(char* block)
+void DeliveryQueue::enqueue(char* block, int len)
 {
-    const qint64 size = qint64(std::strlen(block));
+    const qint64 size = qMax(0, len);
     if (int(m_blocks.size()) >= kMaxWaitingCodes || m_bytes + size > kMaxWaitingBytes) {
         delete[] block;
         ++m_dropped;
         return;
     }
-    m_blocks.push_back(block);
+    m_blocks.push_back({block, int(size)});
     m_bytes += size;
     if (!m_busy)
         deliverNext();
@@ -87,39 +86,54 @@ void DeliveryQueue::enqueue(char* block)
 
 void DeliveryQueue::releaseFront()
 {
-    m_bytes -= qint64(std::strlen(m_blocks.front()));
-    delete[] m_blocks.front();
+    m_bytes -= m_blocks.front().len;
+    delete[] m_blocks.front().bytes;
     m_blocks.pop_front();
 }
 
 void DeliveryQueue::deliverNext()
 {
-    if (m_blocks.empty()) {
-        if (m_dropped) {
-            emit overflowed(m_dropped);
-            m_dropped = 0;
+    // A code that is empty once cleaned is passed over, and the next one taken at once.
+    for (;;) {
+        if (m_blocks.empty()) {
+            if (m_dropped) {
+                emit overflowed(m_dropped);
+                m_dropped = 0;
+            }
+            return;
         }
+        if (m_kit.ownFocus()) {
+            m_holding = true;
+            emit waitingForFocus(waiting());
+            return;
+        }
+        if (m_holding) {
+            m_holding = false;
+            emit focusWaitOver();
+        }
+        if (!m_kit.keys->canSendKeys())
+            tellNoKeysOnce();
+        const DeliveryForm form = m_readForm();
+        const QString code = decodeCode(m_blocks.front().bytes, m_blocks.front().len, form.encoding);
+        releaseFront();
+        const QStringList windowClass = m_kit.focus->focusedWindowClass();
+        const DeliveryMethod method = chooseDelivery(
+            {m_options, windowClass, m_kit.keys->canType(), m_kit.clipboard->reachesFocusedApp()});
+        using code_content::Target;
+        const Target target = method == DeliveryMethod::Paste      ? Target::Paste
+                              : isTerminal(m_options, windowClass) ? Target::Terminal
+                                                                   : Target::Type;
+        const CodeDelivery delivery = composeDelivery(form, code, target, m_options.data);
+        if (const unsigned news = delivery.changes & ~m_toldChanges) {
+            m_toldChanges |= news;
+            emit contentChanged(news);
+        }
+        if (delivery.nothing)
+            continue; // not even the prefix, the suffix or the end keys: no empty record
+        m_busy = method == DeliveryMethod::Type ? static_cast<DeliveryWay*>(m_type.get()) : m_paste.get();
+        m_busy->deliver(delivery.text, delivery.ends);
         return;
     }
-    if (m_kit.ownFocus()) {
-        m_holding = true;
-        emit waitingForFocus(waiting());
-        return;
-    }
-    if (m_holding) {
-        m_holding = false;
-        emit focusWaitOver();
-    }
-    if (!m_kit.keys->canSendKeys())
-        tellNoKeysOnce();
-    const DeliveryForm form = m_readForm();
-    const QString text = composeText(form, m_blocks.front());
-    releaseFront();
-    const DeliveryMethod method =
-        chooseDelivery({m_options, m_kit.focus->focusedWindowClass(), m_kit.keys->canType(),
-                        m_kit.clipboard->reachesFocusedApp()});
-    m_busy = method == DeliveryMethod::Type ? static_cast<DeliveryWay*>(m_type.get()) : m_paste.get();
-    m_busy->deliver(text, form.end1, form.end2);
 }
 
 void DeliveryQueue::prepareKeys()

@@ -34,8 +34,8 @@ public:
     // The port is open: a way in that needs the user's consent asks for it now, not at the first code.
     void prepareKeys();
 
-    // Takes ownership of a code block (array new).
-    void enqueue(char* block);
+    // Takes ownership of a code block (array new) of `len` bytes.
+    void enqueue(char* block, int len);
     int waiting() const { return int(m_blocks.size()); }
     // Drops the codes still waiting and the delivery under way; returns how many were waiting.
     int dropWaiting();
@@ -53,6 +53,9 @@ signals:
     void focusWaitOver();
     // Codes past the bound were dropped; said once the flood is over.
     void overflowed(int dropped);
+    // Something in a code was changed on its way in (code_content::Change bits); each kind is
+    // said once per run.
+    void contentChanged(unsigned changes);
 
 private:
     void deliverNext();
@@ -68,10 +71,15 @@ private:
     std::unique_ptr<PasteDelivery> m_paste;
     std::unique_ptr<TypeDelivery> m_type;
     DeliveryWay* m_busy = nullptr;
-    std::deque<char*> m_blocks;
+    struct Block {
+        char* bytes;
+        int len;
+    };
+    std::deque<Block> m_blocks;
     qint64 m_bytes = 0;
     int m_dropped = 0;
     bool m_holding = false;
     bool m_toldNoKeys = false;
     bool m_toldGaveUp = false;
+    unsigned m_toldChanges = 0;
 };

@@ -2,6 +2,7 @@
 // queue above hands over one text at a time and waits for done(); it knows nothing of how.
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class KeyInjector;
@@ -14,9 +15,10 @@ public:
 
     void setKeys(KeyInjector* keys) { m_keys = keys; }
 
-    // Brings `text` in, then sends the end keys (indices of the end-key list), and emits done()
-    // once the text is in and the end keys are sent, or once the text has been given up on.
-    virtual void deliver(const QString& text, int end1, int end2) = 0;
+    // Brings `text` in, then sends the end keys (indices of the end-key list, in order), and
+    // emits done() once the text is in and the end keys are sent, or once the text has been
+    // given up on.
+    virtual void deliver(const QString& text, const QList<int>& ends) = 0;
     // Drops the delivery under way: nothing more of it is sent, and done() does not come.
     virtual void cancel() = 0;
 

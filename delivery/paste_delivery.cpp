@@ -36,10 +36,9 @@ PasteDelivery::PasteDelivery(PasteClipboard* clipboard, FetchWatch* watch, QObje
 
 PasteDelivery::~PasteDelivery() = default;
 
-void PasteDelivery::deliver(const QString& text, int end1, int end2)
+void PasteDelivery::deliver(const QString& text, const QList<int>& ends)
 {
-    m_end1 = end1;
-    m_end2 = end2;
+    m_ends = ends;
     // Taken again whenever someone else has put something there since.
     if (m_restore && !m_clipboard->holdsOurs())
         m_usersClipboard.reset(m_clipboard->copyOfCurrent());
@@ -55,8 +54,8 @@ void PasteDelivery::deliver(const QString& text, int end1, int end2)
             m_retry.start();
         return;
     }
-    sendEndKey(*m_keys, m_end1);
-    sendEndKey(*m_keys, m_end2);
+    for (int key : m_ends)
+        sendEndKey(*m_keys, key);
     m_wait.start(kPasteWaitMs);
 }
 
@@ -78,8 +77,8 @@ void PasteDelivery::fetched()
     m_watching = false;
     m_watch->syncAnswer();
     putBackUsersClipboard();
-    sendEndKey(*m_keys, m_end1);
-    sendEndKey(*m_keys, m_end2);
+    for (int key : m_ends)
+        sendEndKey(*m_keys, key);
     emit done(true);
 }
 

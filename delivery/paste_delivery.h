@@ -28,7 +28,7 @@ public:
 
     void setRestore(bool restore) { m_restore = restore; }
 
-    void deliver(const QString& text, int end1, int end2) override;
+    void deliver(const QString& text, const QList<int>& ends) override;
     void cancel() override;
 
 private:
@@ -42,8 +42,7 @@ private:
     FetchWatch* m_watch;
     QTimer m_wait;
     QTimer m_retry;
-    int m_end1 = 0;
-    int m_end2 = 0;
+    QList<int> m_ends;
     bool m_watching = false;
     bool m_triedAgain = false;
     bool m_restore = false;

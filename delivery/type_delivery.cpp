@@ -11,11 +11,10 @@ TypeDelivery::TypeDelivery(QObject* parent) : DeliveryWay(parent)
     connect(&m_later, &QTimer::timeout, this, &TypeDelivery::typeSome);
 }
 
-void TypeDelivery::deliver(const QString& text, int end1, int end2)
+void TypeDelivery::deliver(const QString& text, const QList<int>& ends)
 {
     m_rest = text.toStdU32String();
-    m_end1 = end1;
-    m_end2 = end2;
+    m_ends = ends;
     // From the event loop, so a run of codes does not nest one delivery inside the last.
     m_later.start(0);
 }
@@ -30,7 +29,7 @@ void TypeDelivery::typeSome()
 {
     if (!m_rest.empty() && !m_keys->canSendKeys()) {
         const std::u32string rest = std::exchange(m_rest, {});
-        emit keysGone(QString::fromStdU32String(rest), m_end1, m_end2);
+        emit keysGone(QString::fromStdU32String(rest), m_ends);
         return;
     }
     if (!m_rest.empty()) {
@@ -41,7 +40,7 @@ void TypeDelivery::typeSome()
         }
     }
     // The same stream as the text, so they cannot overtake it.
-    sendEndKey(*m_keys, m_end1);
-    sendEndKey(*m_keys, m_end2);
+    for (int key : m_ends)
+        sendEndKey(*m_keys, key);
     emit done(true);
 }

@@ -13,18 +13,17 @@ class TypeDelivery : public DeliveryWay
 public:
     explicit TypeDelivery(QObject* parent = nullptr);
 
-    void deliver(const QString& text, int end1, int end2) override;
+    void deliver(const QString& text, const QList<int>& ends) override;
     void cancel() override;
 
 signals:
     // Keys stopped working before the text was in: what is left of it, for the clipboard.
-    void keysGone(const QString& rest, int end1, int end2);
+    void keysGone(const QString& rest, const QList<int>& ends);
 
 private:
     void typeSome();
 
     QTimer m_later;
     std::u32string m_rest;
-    int m_end1 = 0;
-    int m_end2 = 0;
+    QList<int> m_ends;
 };

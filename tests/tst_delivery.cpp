@@ -5,6 +5,7 @@
 #include "delivery/paste_delivery.h"
 #include "doubles/recording_injector.h"
 #include "test_support.h"
+#include "ui/settings.h"
 #include "way_in/null_injector.h"
 
 #include <QApplication>
@@ -29,6 +30,12 @@ char* block(const QByteArray& code)
     std::memcpy(b, code.constData(), size_t(code.size()));
     b[code.size()] = '\0';
     return b;
+}
+
+// Hands a code to the queue as the worker does: a block and its length.
+void push(DeliveryQueue& queue, const QByteArray& code)
+{
+    queue.enqueue(block(code), int(code.size()));
 }
 
 Events chord()
@@ -56,6 +63,17 @@ DeliveryKit kitWith(KeyInjector* keys, std::shared_ptr<FetchWatch> watch = nullp
     return kit;
 }
 
+// The focused window is of this class, as the platform would say.
+class FixedFocus : public FocusProbe
+{
+public:
+    explicit FixedFocus(QStringList windowClass) : m_class(std::move(windowClass)) {}
+    QStringList focusedWindowClass() const override { return m_class; }
+
+private:
+    QStringList m_class;
+};
+
 // A queue as the dialog has it, with a recording injector, a fetch watch the test drives, and
 // the focus the test says.
 struct Rig {
@@ -66,7 +84,7 @@ struct Rig {
     DeliveryQueue queue{rigKit(), [this] { return form; }};
     explicit Rig(DeliveryMethod method = DeliveryMethod::Paste)
     {
-        queue.setOptions({method, defaultTypeIn(), false});
+        queue.setOptions({method, defaultTypeIn(), false, {}});
     }
     DeliveryKit rigKit()
     {
@@ -116,7 +134,7 @@ private slots:
         auto* keys = new RecordingInjector;
         keys->typing = false;
         DeliveryQueue queue(kitWith(keys), [&] { return DeliveryForm{QString(), QString(), 1, end1, end2}; });
-        queue.enqueue(block("x"));
+        push(queue, "x");
         QVERIFY(keys->events == events);
     }
 
@@ -132,13 +150,17 @@ private slots:
                                  << "[4006381333931]";
         QTest::newRow("NUL inside") << QByteArray("ab\0cd", 5) << 1 << ""
                                     << ""
-                                    << "ab";
+                                    << "abcd";
         QTest::newRow("NUL first") << QByteArray("\0cd", 3) << 1 << "<"
                                    << ">"
-                                   << "<>";
-        QTest::newRow("NUL first, nothing around") << QByteArray("\0cd", 3) << 0 << ""
-                                                   << ""
-                                                   << "";
+                                   << "<cd>";
+        QTest::newRow("NUL first, ANSI") << QByteArray("\0cd", 3) << 0 << ""
+                                         << ""
+                                         << "cd";
+        // Nothing at all: no prefix, suffix, paste or end keys.
+        QTest::newRow("NUL only") << QByteArray("\0\0", 2) << 1 << "<"
+                                  << ">"
+                                  << "";
         QTest::newRow("UTF8 C3 A9") << QByteArray("\xc3\xa9") << 1 << ""
                                     << "" << QStringLiteral("\u00e9");
         QTest::newRow("ANSI C3 A9") << QByteArray("\xc3\xa9") << 0 << ""
@@ -157,10 +179,15 @@ private slots:
         clipboard->setText(QStringLiteral("what was there before"));
         auto* keys = new RecordingInjector;
         DeliveryQueue queue(kitWith(keys), [&] { return DeliveryForm{prefix, suffix, encoding, 0, 0}; });
-        queue.enqueue(block(code));
+        push(queue, code);
         code_page::setAnsi(QByteArray());
-        QCOMPARE(clipboard->text(), text);
-        QVERIFY(keys->events == chord()); // sent even for an empty text
+        if (text.isEmpty()) {
+            QCOMPARE(clipboard->text(), QStringLiteral("what was there before"));
+            QVERIFY(keys->events.empty());
+        } else {
+            QCOMPARE(clipboard->text(), text);
+            QVERIFY(keys->events == chord());
+        }
     }
 
     // Codes wait their turn: the next one is pasted only after the previous paste had its time.
@@ -172,9 +199,9 @@ private slots:
         DeliveryQueue queue(kitWith(keys), [&] { return DeliveryForm{prefix, QString(), 1, 1, 0}; });
         QElapsedTimer clock;
         clock.start();
-        queue.enqueue(block("1"));
-        queue.enqueue(block("2"));
-        queue.enqueue(block("3"));
+        push(queue, "1");
+        push(queue, "2");
+        push(queue, "3");
         QCOMPARE(clipboard->text(), QStringLiteral("A-1"));
         QCOMPARE(queue.waiting(), 2);
         prefix = QStringLiteral("B-"); // read when each delivery starts
@@ -190,7 +217,7 @@ private slots:
     {
         DeliveryQueue queue(kitWith(new RecordingInjector), [] { return DeliveryForm{}; });
         for (int i = 0; i < 5; ++i)
-            queue.enqueue(block("leak?"));
+            push(queue, "leak?");
         QCOMPARE(queue.waiting(), 4);
     }
 
@@ -198,8 +225,8 @@ private slots:
     {
         DeliveryQueue queue(kitWith(new NullInjector), [] { return DeliveryForm{}; });
         QSignalSpy told(&queue, &DeliveryQueue::keysUnavailable);
-        queue.enqueue(block("one"));
-        queue.enqueue(block("two"));
+        push(queue, "one");
+        push(queue, "two");
         QTRY_COMPARE_WITH_TIMEOUT(queue.waiting(), 0, 2000);
         QCOMPARE(told.count(), 1);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("two"));
@@ -227,6 +254,130 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&d, "slo_receiveCode", Q_ARG(char*, block("z")), Q_ARG(int, 1)));
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("<z>"), 2000);
         QVERIFY(keys->events == chord() + tap(vk::Tab) + chord() + tap(vk::Enter));
+    }
+
+    // What the line sends, through each way: pasted into an ordinary application, typed into one,
+    // typed into a terminal. `ends` are the keys after the text; `told` the kinds of change said.
+    void lineContent_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QByteArray>("data"); // the [data] group
+        QTest::addColumn<int>("end1");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("ends");
+        QTest::addColumn<uint>("told");
+        using namespace code_content;
+        const QList<int> none, enter{vk::Enter};
+        const QByteArray gs1("0104006381333931\x1d"
+                             "10ABC");
+        const QString ml = QStringLiteral("L1\r\nL2");
+        for (const char* way : {"paste", "type", "terminal"}) {
+            const QString w = QString::fromLatin1(way);
+            auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(w + ", " + name));
+            };
+            row("CR LF ends it") << QByteArray("4006381300000\r\n") << w << QByteArray() << 0
+                                 << "4006381300000" << enter << 0u;
+            row("CR ends it") << QByteArray("ABC\r") << w << QByteArray() << 0 << "ABC" << enter << 0u;
+            row("LF ends it") << QByteArray("ABC\n") << w << QByteArray() << 0 << "ABC" << enter << 0u;
+            row("LF CR ends it") << QByteArray("ABC\n\r") << w << QByteArray() << 0 << "ABC" << enter << 0u;
+            row("CR LF and Enter chosen: one Enter")
+                << QByteArray("ABC\r\n") << w << QByteArray() << 1 << "ABC" << enter << 0u;
+            row("no line end, Enter chosen")
+                << QByteArray("ABC") << w << QByteArray() << 1 << "ABC" << enter << 0u;
+            row("lineend=keep") << QByteArray("ABC\r\n") << w << QByteArray("lineend=keep") << 0 << "ABC\r\n"
+                                << none << 0u;
+            row("lineend=drop") << QByteArray("ABC\r\n") << w << QByteArray("lineend=drop") << 0 << "ABC"
+                                << none << 0u;
+            row("NUL inside") << QByteArray("AB\0CD", 5) << w << QByteArray() << 0 << "ABCD" << none << 0u;
+            row("NUL only") << QByteArray("\0", 1) << w << QByteArray() << 1 << "" << none << 0u;
+            row("a line end only") << QByteArray("\r\n") << w << QByteArray() << 1 << "" << none << 0u;
+            row("STX ETX ESC BS DEL") << QByteArray("\x02"
+                                                    "A\x1b"
+                                                    "B\x08\x7f\x03")
+                                      << w << QByteArray() << 0 << "AB" << none << uint(ControlsLeftOut);
+            row("controls only") << QByteArray("\x1b\x1b") << w << QByteArray() << 1 << "" << none
+                                 << uint(ControlsLeftOut);
+            row("gs=|") << gs1 << w << QByteArray("gs=|") << 0 << "0104006381333931|10ABC" << none << 0u;
+            row("gs=<GS>, typed as text")
+                << gs1 << w << QByteArray("gs=<GS>") << 0 << "0104006381333931<GS>10ABC" << none << 0u;
+        }
+        // Where the ways differ.
+        QTest::newRow("paste, GS kept") << gs1 << "paste" << QByteArray() << 0
+                                        << "0104006381333931\x1d"
+                                           "10ABC"
+                                        << QList<int>() << 0u;
+        for (const char* way : {"type", "terminal"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, GS left out").arg(way)))
+                << gs1 << way << QByteArray() << 0 << "010400638133393110ABC" << QList<int>()
+                << uint(SeparatorsLeftOut);
+        QTest::newRow("paste, lines inside")
+            << QByteArray("L1\r\nL2\r\n") << "paste" << QByteArray() << 0 << ml << enter << 0u;
+        QTest::newRow("type, lines inside")
+            << QByteArray("L1\r\nL2\r\n") << "type" << QByteArray() << 0 << ml << enter << 0u;
+        QTest::newRow("terminal, lines inside: spaces")
+            << QByteArray("touch x\nrm -rf y\r\nz\r\n") << "terminal" << QByteArray() << 0
+            << "touch x rm -rf y z" << enter << uint(ForTerminal);
+        QTest::newRow("terminal=raw, lines inside") << QByteArray("L1\r\nL2\r\n") << "terminal"
+                                                    << QByteArray("terminal=raw") << 0 << ml << enter << 0u;
+        QTest::newRow("paste, tab kept")
+            << QByteArray("A\tB") << "paste" << QByteArray() << 0 << "A\tB" << QList<int>() << 0u;
+        QTest::newRow("type, tab kept")
+            << QByteArray("A\tB") << "type" << QByteArray() << 0 << "A\tB" << QList<int>() << 0u;
+        QTest::newRow("terminal, tab left out") << QByteArray("A\tB") << "terminal" << QByteArray() << 0
+                                                << "AB" << QList<int>() << uint(ForTerminal);
+        QTest::newRow("prefix and suffix, then the Enter")
+            << QByteArray("\x02"
+                          "ABC\r")
+            << "paste" << QByteArray("prefix") << 0 << "<ABC>" << enter << uint(ControlsLeftOut);
+    }
+    void lineContent()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, way);
+        QFETCH(QByteArray, data);
+        QFETCH(int, end1);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, ends);
+        QFETCH(uint, told);
+        TempCwd dir;
+        dir.writeIni("[data]\n" + (data == "prefix" ? QByteArray() : data) + "\n");
+        QStringList problems;
+        DeliveryOptions options;
+        options.method = way == QLatin1String("paste") ? DeliveryMethod::Paste : DeliveryMethod::Type;
+        options.typeIn = defaultTypeIn();
+        options.data = settings::readData(QSettings(dir.file("fyro.ini"), QSettings::IniFormat), &problems);
+        QVERIFY(problems.isEmpty());
+
+        auto* keys = new RecordingInjector;
+        DeliveryKit kit = kitWith(keys);
+        if (way == QLatin1String("terminal"))
+            kit.focus = std::make_unique<FixedFocus>(QStringList{"xterm", "XTerm"});
+        const bool framed = data == "prefix";
+        DeliveryQueue queue(std::move(kit), [&] {
+            return DeliveryForm{framed ? "<" : "", framed ? ">" : "", 1, end1, 0};
+        });
+        queue.setOptions(options);
+        QSignalSpy said(&queue, &DeliveryQueue::contentChanged);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("before"));
+        push(queue, code);
+        QTest::qWait(20);
+
+        Events events;
+        if (!text.isEmpty())
+            events = way == QLatin1String("paste") ? chord() : Events{{RecordingInjector::kTyped, true}};
+        for (int key : ends)
+            events = events + tap(key);
+        QVERIFY2(keys->events == events, qPrintable(QStringLiteral("%1 events").arg(keys->events.size())));
+        if (way == QLatin1String("paste")) {
+            QCOMPARE(clipboard->text(), text.isEmpty() ? QStringLiteral("before") : text);
+        } else {
+            QCOMPARE(keys->typed, text);
+            QCOMPARE(clipboard->text(), QStringLiteral("before"));
+        }
+        QCOMPARE(said.isEmpty() ? 0u : said.first().at(0).toUInt(), told);
     }
 
     void choice_data()
@@ -257,7 +408,7 @@ private slots:
         QFETCH(QStringList, windowClass);
         QFETCH(bool, canType);
         QFETCH(int, chosen);
-        const DeliveryOptions options{DeliveryMethod(method), typeIn, false};
+        const DeliveryOptions options{DeliveryMethod(method), typeIn, false, {}};
         QCOMPARE(int(chooseDelivery({options, windowClass, canType})), chosen);
     }
 
@@ -266,8 +417,8 @@ private slots:
     {
         Rig rig;
         QClipboard* clipboard = QGuiApplication::clipboard();
-        rig.queue.enqueue(block("1"));
-        rig.queue.enqueue(block("2"));
+        push(rig.queue, "1");
+        push(rig.queue, "2");
         QTest::qWait(PasteDelivery::kPasteWaitMs + 200);
         QVERIFY(rig.keys->events == chord());
         QCOMPARE(clipboard->text(), QStringLiteral("1"));
@@ -283,7 +434,7 @@ private slots:
         Rig rig;
         QSignalSpy told(&rig.queue, &DeliveryQueue::gaveUp);
         for (const char* c : {"1", "2", "3"})
-            rig.queue.enqueue(block(c));
+            push(rig.queue, c);
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("3"),
                                   3 * PasteDelivery::kFetchTimeoutMs);
         rig.watch->fetch();
@@ -297,8 +448,8 @@ private slots:
     {
         Rig rig;
         QSignalSpy told(&rig.queue, &DeliveryQueue::gaveUp);
-        rig.queue.enqueue(block("1"));
-        rig.queue.enqueue(block("2"));
+        push(rig.queue, "1");
+        push(rig.queue, "2");
         rig.watch->breakOff();
         QTRY_VERIFY_WITH_TIMEOUT(rig.watch->armed, 2000);
         QVERIFY(rig.keys->events == chord() + chord());
@@ -322,8 +473,8 @@ private slots:
         rig.form.prefix = QStringLiteral("<");
         rig.form.end2 = 2;
         QGuiApplication::clipboard()->setText(QStringLiteral("the user's"));
-        rig.queue.enqueue(block("\xe6\x9d\xb1\xe4\xba\xac-2026"));
-        rig.queue.enqueue(block("B"));
+        push(rig.queue, "\xe6\x9d\xb1\xe4\xba\xac-2026");
+        push(rig.queue, "B");
         QTRY_COMPARE_WITH_TIMEOUT(rig.queue.waiting(), 0, 2000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.keys->typed, QStringLiteral("<\u6771\u4eac-2026<B"), 2000);
         QTest::qWait(50);
@@ -341,8 +492,8 @@ private slots:
         QSignalSpy waiting(&rig.queue, &DeliveryQueue::waitingForFocus);
         QSignalSpy over(&rig.queue, &DeliveryQueue::focusWaitOver);
         rig.ownFocus = true;
-        rig.queue.enqueue(block("1"));
-        rig.queue.enqueue(block("2"));
+        push(rig.queue, "1");
+        push(rig.queue, "2");
         QTest::qWait(50);
         QVERIFY(rig.keys->events.empty());
         QCOMPARE(waiting.count(), 2);
@@ -361,7 +512,7 @@ private slots:
     {
         Rig rig;
         for (int i = 0; i < 5; ++i)
-            rig.queue.enqueue(block("code"));
+            push(rig.queue, "code");
         QCOMPARE(rig.queue.dropWaiting(), 4);
         rig.watch->fetch();
         QTest::qWait(50);
@@ -389,7 +540,7 @@ private slots:
         rig.ownFocus = true;
         for (int i = 0; i < sent; ++i) {
             QByteArray code = QByteArray::number(i);
-            rig.queue.enqueue(block(code + QByteArray(size - code.size(), '.')));
+            push(rig.queue, code + QByteArray(size - code.size(), '.'));
         }
         QCOMPARE(rig.queue.waiting(), kept);
         QCOMPARE(overflowed.count(), 0);
@@ -411,10 +562,10 @@ private slots:
         QCOMPARE(data->data(QStringLiteral("application/x-copyq-hidden")), QByteArray("1"));
 
         Rig rig;
-        rig.queue.setOptions({DeliveryMethod::Paste, defaultTypeIn(), true});
+        rig.queue.setOptions({DeliveryMethod::Paste, defaultTypeIn(), true, {}});
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->setText(QStringLiteral("the user's"));
-        rig.queue.enqueue(block("CODE"));
+        push(rig.queue, "CODE");
         QCOMPARE(clipboard->text(), QStringLiteral("CODE"));
         QCOMPARE(clipboard->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
                  QByteArray("secret"));

@@ -117,13 +117,13 @@ private slots:
         QSignalSpy told(&queue, &DeliveryQueue::keysUnavailable);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         queue.prepareKeys();
-        queue.enqueue(qstrdup("CODE-1"));
+        queue.enqueue(qstrdup("CODE-1"), 6);
         QTest::qWait(300);
         QCOMPARE(told.count(), 0); // still asking
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         QTRY_COMPARE(told.count(), 1);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<CODE-1>"));
-        queue.enqueue(qstrdup("CODE-2"));
+        queue.enqueue(qstrdup("CODE-2"), 6);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<CODE-2>"));
         QCOMPARE(told.count(), 1);
         QCOMPARE(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size(), 0);

@@ -145,7 +145,7 @@ private slots:
         DeliveryQueue queue(std::move(kit), [] { return DeliveryForm{"<", ">", 1, 2, 0}; });
         char* b = new char[5000];
         qstrcpy(b, "\xc3\xa9t\xc3\xa9");
-        queue.enqueue(b);
+        queue.enqueue(b, int(qstrlen(b)));
         QTRY_VERIFY_WITH_TIMEOUT(target().contains(QStringLiteral("first=<\u00e9t\u00e9>\n")), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(target().contains("focus=second"), 5000);
 
@@ -153,7 +153,7 @@ private slots:
         b = new char[5000];
         qstrcpy(b, "next");
         QTest::qWait(400);
-        enter.enqueue(b);
+        enter.enqueue(b, int(qstrlen(b)));
         QTRY_VERIFY_WITH_TIMEOUT(target().contains("second=next\n"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(target().contains("enters=1"), 5000);
     }

@@ -77,7 +77,9 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
                                 ui.m_end1->currentIndex(), ui.m_end2->currentIndex()};
         },
         this);
-    m_delivery->setOptions(settings::readDelivery(file));
+    DeliveryOptions options = settings::readDelivery(file);
+    options.data = settings::readData(file, &problems);
+    m_delivery->setOptions(options);
     const QString codePage = settings::readText(file, QStringLiteral("/delivery/codepage")).trimmed();
     if (!code_page::setAnsi(codePage.toLatin1()))
         problems << tr("The code page %1 named in fyro.ini is not known here: ANSI codes are decoded "
@@ -173,9 +175,8 @@ void Dialog::slo_moreClicked()
 
 void Dialog::slo_receiveCode(char* str, int len)
 {
-    Q_UNUSED(len); // the code is read up to its first NUL
     m_thread.acquireBlock();
-    m_delivery->enqueue(str);
+    m_delivery->enqueue(str, len);
 }
 
 void Dialog::connectDelivery()
@@ -184,6 +185,22 @@ void Dialog::connectDelivery()
     connect(m_delivery, &DeliveryQueue::gaveUp, this, [this] {
         tell(tr("The application did not take a code in time, so that code was left out. Later codes go "
                 "on as usual."));
+    });
+    connect(m_delivery, &DeliveryQueue::contentChanged, this, [this](unsigned changes) {
+        QStringList said;
+        if (changes & code_content::ForTerminal)
+            said << tr(
+                "A code held line breaks or tabs, which a terminal could take as commands: each line break "
+                "went in as a space and each tab was left out. terminal=raw in the [data] group of "
+                "fyro.ini types them as keys.");
+        if (changes & code_content::SeparatorsLeftOut)
+            said << tr("A code held group separators (GS, as in GS1 codes), which cannot be typed: they were "
+                       "left out. Set gs in the [data] group of fyro.ini to the text that should stand for "
+                       "them, for example gs=|.");
+        if (changes & code_content::ControlsLeftOut)
+            said << tr("A code held control characters (such as ESC, BS or STX), which no field can show: "
+                       "they were left out.");
+        tell(said.join(QLatin1Char('\n')));
     });
     connect(m_delivery, &DeliveryQueue::overflowed, this, [this](int dropped) {
         tell(tr("%1 code(s) came faster than they could be typed and were dropped.").arg(dropped));

@@ -145,6 +145,34 @@ DeliveryOptions readDelivery(const QSettings& file)
     return options;
 }
 
+code_content::Rules readData(const QSettings& file, QStringList* problems)
+{
+    code_content::Rules rules;
+    const auto unknown = [&](const QString& key, const QString& value, const char* used) {
+        problems->append(
+            QCoreApplication::translate("Dialog", "The value %1 of %2 in fyro.ini is not known; %3 is used.")
+                .arg(value.left(40), key, QLatin1String(used)));
+    };
+    const QString lineEnd = textOf(file.value(QStringLiteral("data/lineend"))).trimmed().toLower();
+    if (lineEnd == QLatin1String("keep"))
+        rules.lineEnd = code_content::LineEnd::Keep;
+    else if (lineEnd == QLatin1String("drop"))
+        rules.lineEnd = code_content::LineEnd::Drop;
+    else if (!lineEnd.isEmpty() && lineEnd != QLatin1String("enter"))
+        unknown(QStringLiteral("lineend"), lineEnd, "enter");
+    const QString terminal = textOf(file.value(QStringLiteral("data/terminal"))).trimmed().toLower();
+    if (terminal == QLatin1String("raw"))
+        rules.terminalRaw = true;
+    else if (!terminal.isEmpty() && terminal != QLatin1String("safe"))
+        unknown(QStringLiteral("terminal"), terminal, "safe");
+    const QVariant gs = file.value(QStringLiteral("data/gs"));
+    if (gs.isValid()) {
+        rules.hasGs = true;
+        rules.gs = textOf(gs).toStdU32String();
+    }
+    return rules;
+}
+
 void restoreForm(const QSettings& file, QWidget* form)
 {
     for (const TextKey& key : kTextKeys) {

@@ -43,6 +43,9 @@ void restoreForm(const QSettings& file, QWidget* form);
 // The optional [delivery] group: read when present, never written, so a file without it keeps
 // exactly the nine keys and one with it keeps what the user wrote.
 DeliveryOptions readDelivery(const QSettings& file);
+// The optional `data` group: what line ends, separators and control characters become. A value
+// it does not know is said in `problems`, and the default kept.
+code_content::Rules readData(const QSettings& file, QStringList* problems);
 
 // Writes all nine keys: the port, the six other texts from the form, then the two integers.
 void save(QSettings& file, const QWidget* form, const QString& port, int language, int waitTimes);
