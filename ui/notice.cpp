@@ -1,7 +1,10 @@
 #include "notice.h"
 
+// A window of its own that is the anchor's child: under Wayland a window without a parent is a
+// toplevel, which the compositor gives the keyboard focus, so keys meant for the application
+// would land in the note. With the anchor as parent it is a popup beside it that takes none.
 Notice::Notice(QWidget* anchor)
-    : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_anchor(anchor)
+    : QLabel(anchor, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_anchor(anchor)
 {
     setObjectName(QStringLiteral("m_notice"));
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -181,8 +181,10 @@ class Target:
     def received(self):
         if self.kind == "chromium":
             return self.web.received()
-        with open(self.out, encoding="utf-8", errors="replace") as f:
-            return f.read().splitlines()
+        # One line a submission; not splitlines(), which also splits at GS, RS and FS.
+        with open(self.out, encoding="utf-8", errors="replace", newline="") as f:
+            lines = f.read().split("\n")
+        return lines[:-1] if lines[-1] == "" else lines
 
     def stop(self):
         if self.alive():
@@ -241,14 +243,16 @@ class Managers:
 
 
 class Fyro:
-    def __init__(self, line, delivery, waittimes):
+    def __init__(self, line, delivery, waittimes, end1="Enter", data=None, framed=True):
         self.dir = os.path.join(WORK, "fyro")
         shutil.rmtree(self.dir, ignore_errors=True)
         os.makedirs(self.dir)
-        ini = ("[comm]\nport=ttyS0\nbaud=9600\n[config]\nencoding=UTF8\nprefix=%s\nsuffix=%s\nendkey1=Enter\n"
-               "endkey2=-NULL-\n[other]\nwaittimes=%d\n" % (PREFIX, SUFFIX, waittimes))
+        ini = ("[comm]\nport=ttyS0\nbaud=9600\n[config]\nencoding=UTF8\nprefix=%s\nsuffix=%s\nendkey1=%s\n"
+               "endkey2=-NULL-\n[other]\nwaittimes=%d\n" % (PREFIX if framed else "", SUFFIX if framed else "", end1, waittimes))
         if delivery:
             ini += "[delivery]\n" + "".join("%s=%s\n" % kv for kv in delivery.items())
+        if data:
+            ini += "[data]\n" + "".join("%s=%s\n" % kv for kv in data.items())
         with open(os.path.join(self.dir, "fyro.ini"), "w", encoding="utf-8") as f:
             f.write(ini)
         self.line = line
@@ -429,6 +433,135 @@ def caps_lock_and_held_shift(line, targets):
         fyro.stop()
 
 
+def only_target(targets, kind):
+    for k, t in targets.items():
+        if k != kind:
+            t.stop()
+    target = targets[kind]
+    target.reset()
+    return target
+
+
+def line_content(line, targets):
+    """What real readers send, into each application, pasted and typed: codes ended by CR LF, CR
+    or LF, with and without Enter as the end key, give exactly one submission each; NUL bytes are
+    left out, and a NUL-only code gives nothing at all; a GS1 code keeps its separator when
+    pasted, and gs= stands for it on every way."""
+    gs1 = b"0104006381333931\x1d10ABC"
+    for kind in ("qt", "gtk", "chromium"):
+        for method in ("paste", "type"):
+            name = "line content %s %s" % (kind, method)
+            target = only_target(targets, kind)
+            for end1 in ("Enter", "-NULL-"):
+                fyro = Fyro(line, {"method": method} if method != "paste" else None, 20000, end1=end1)
+                try:
+                    fyro.open_port()
+                    activate(target.window)
+                    sent = [(b"CRLF-1\r\n", "CRLF-1"), (b"CR-2\r", "CR-2"), (b"LF-3\n", "LF-3"),
+                            (b"\0", None), (b"NUL\0-4\r\n", "NUL-4"), (b"\0\r\n", None), (b"LAST-5\r\n", "LAST-5")]
+                    target.reset()
+                    for data, _ in sent:
+                        line.write(data)
+                        time.sleep(0.15)
+                    want = [c for _, c in sent if c]
+                    wait_for(lambda: len(target.received()) >= len(want), 10)
+                    time.sleep(0.5)  # a second Enter, an empty submission, would show now
+                    check("%s, Enter end key %s" % (name, "set" if end1 == "Enter" else "not set"),
+                          target.received(), want)
+                finally:
+                    fyro.stop()
+            # GS1: with gs=| the separator is a | on either way; without it a paste keeps it.
+            fyro = Fyro(line, {"method": method} if method != "paste" else None, 20000, data={"gs": "|"})
+            try:
+                fyro.open_port()
+                activate(target.window)
+                target.reset()
+                line.write(gs1)
+                wait_for(lambda: target.received(), 10)
+                time.sleep(0.3)
+                check(name + ", GS1 with gs=|", target.received(), ["0104006381333931|10ABC"])
+            finally:
+                fyro.stop()
+    target = only_target(targets, "qt")
+    for method, want, note in (("paste", "0104006381333931\x1d10ABC", None),
+                               ("type", "010400638133393110ABC", "group separators")):
+        fyro = Fyro(line, {"method": method} if method != "paste" else None, 20000)
+        try:
+            fyro.open_port()
+            activate(target.window)
+            target.reset()
+            line.write(gs1)
+            wait_for(lambda: target.received(), 10)
+            time.sleep(0.3)
+            check("line content qt %s, GS1 without gs" % method, target.received(), [want])
+            if note:
+                said = wait_for(lambda: fyro.note(note), 3)
+                if not said or "gs" not in said:
+                    log("FAIL: typing a GS1 code without gs= said nothing of it (%r)" % said)
+                    failures.append("GS note")
+                else:
+                    log("ok: Fyro says: %s" % said)
+        finally:
+            fyro.stop()
+
+
+def terminal_lines(line, targets):
+    """A code with lines inside, typed into a real interactive bash in xterm, runs no command of
+    its own: its lines arrive as one, ended by the one Return of its line end and end key."""
+    for t in targets.values():
+        t.stop()
+    scratch = os.path.join(WORK, "bash-scratch")
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", HOME=scratch, PS1="$ ",
+               PROMPT_COMMAND="echo . >> %s/prompts" % scratch)
+    proc = subprocess.Popen(["xterm", "-u8", "-T", "fyro-bash-target", "-e", "bash", "--norc", "--noprofile", "-i"],
+                            cwd=scratch, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    fyro = None
+    try:
+        window = wait_for(lambda: find_window("^fyro-bash-target$"), 30)
+        if not window:
+            raise RuntimeError("xterm with bash did not show its window")
+        prompts = lambda: open(os.path.join(scratch, "prompts")).read().count(".") if os.path.exists(
+            os.path.join(scratch, "prompts")) else 0
+        wait_for(lambda: prompts() >= 1, 10)
+        fyro = Fyro(line, None, 20000, framed=False)
+        fyro.open_port()
+        activate(window)
+        before = prompts()
+        line.write(b"echo one >> log\r\ntouch pwned\r\n")
+        wait_for(lambda: prompts() > before, 10)
+        time.sleep(0.8)  # a second command, or a second Return, would show now
+        log_text = open(os.path.join(scratch, "log")).read() if os.path.exists(os.path.join(scratch, "log")) else ""
+        ok = True
+        if os.path.exists(os.path.join(scratch, "pwned")):
+            log("FAIL: the second line of a code ran as a command in bash")
+            ok = False
+        if log_text != "one touch pwned\n":
+            log("FAIL: bash ran %r, not the code's lines as one" % log_text)
+            ok = False
+        if prompts() - before != 1:
+            log("FAIL: %d Returns reached bash for one code" % (prompts() - before))
+            ok = False
+        shot("terminal lines")
+        said = fyro.note("line breaks")
+        if not said:
+            log("FAIL: Fyro said nothing of the line breaks it changed")
+            ok = False
+        if ok:
+            log("ok: a two-line code into bash: one command, its lines joined, one Return; Fyro says: %s" % said)
+        else:
+            failures.append("terminal lines")
+            shot("fail terminal lines")
+    finally:
+        if fyro:
+            fyro.stop()
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGTERM)
+            proc.wait(5)
+
+
 def close_with_codes_waiting(line, targets):
     """Close drops what is still waiting; nothing is typed after it."""
     target = targets["qt"]
@@ -562,7 +695,8 @@ def main():
                 shot("fail " + row[0])
         managers.use(None)
         run("setxkbmap", "us")
-        for scenario in (own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood):
+        for scenario in (own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
+                         line_content, terminal_lines):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue
             try:

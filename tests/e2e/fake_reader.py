@@ -5,7 +5,8 @@
 
 Opens a pseudo-terminal, writes the path of its device side to PATHFILE, then sends every line
 written to FIFO as one burst of bytes (UTF-8, without the line end), the way a scanner sends a
-code. The line "!settings" is not sent: instead the reader writes the line's speed, as the
+code. A line "!hex HEX" sends the bytes HEX stands for, line ends and NUL bytes among them. The
+line "!settings" is not sent: instead the reader writes the line's speed, as the
 program on the other side set it, to PATHFILE.settings ("speed 115200"); the device side of a
 pseudo-terminal reports the settings of the program's side. The reader keeps no handle on the
 program's side itself: a real reader does not, and the program names any other process it finds
@@ -38,6 +39,8 @@ def main():
                     with open(path_file + ".settings.tmp", "w") as f:
                         f.write("speed %d\n" % speed)
                     os.rename(path_file + ".settings.tmp", path_file + ".settings")
+                elif code.startswith(b"!hex "):
+                    os.write(master, bytes.fromhex(code[5:].decode()))
                 elif code:
                     os.write(master, code)
 

@@ -141,6 +141,26 @@ grep '^N-' "$work/typed" >"$work/got"
 cmp -s "$work/want" "$work/got" || fail "100 codes: $(diff "$work/want" "$work/got" | head -5)"
 ok "100 codes 50 ms apart: each once, whole, in order"
 
+# What the line sends, typed into foot, a terminal: a code ended by CR LF, with Enter as the end
+# key, gets one Return; one with lines inside goes in as one line, so its second line runs
+# nothing; NUL bytes are left out, and a NUL-only code gives nothing at all.
+raw() {
+  printf '!hex %s\n' "$(printf "$1" | od -An -tx1 -v | tr -d ' \n')" >"$work/codes"
+  sleep 0.3
+}
+before=$(wc -l <"$work/typed")
+raw 'CRLF-1\r\n'
+raw 'LINE-A\r\nLINE-B\r\n'
+raw '\000'
+raw 'N\000UL-3\r\n'
+raw 'LF-4\n'
+wait_for '[ "$(wc -l <"$work/typed")" -ge $((before + 4)) ]' 50 || fail "line ends: $(tail -n +$((before + 1)) "$work/typed")"
+sleep 0.5
+printf 'CRLF-1\nLINE-A LINE-B\nNUL-3\nLF-4\n' >"$work/want"
+tail -n +$((before + 1)) "$work/typed" >"$work/got"
+cmp -s "$work/want" "$work/got" || fail "line ends into foot: $(od -c "$work/got" | head -5)"
+ok "line ends into foot: one Return per code, lines inside joined, NUL left out, a NUL-only code gives nothing"
+
 # What X11 clients see afterwards: the ordinary keymap, not the one the codes were typed with.
 # Fyro puts it back once the keys have stopped for 0.3 s.
 sleep 1
