@@ -73,4 +73,14 @@ Plan plan(const std::u32string& code, Target target, const Rules& rules)
     return p;
 }
 
+std::vector<int> endKeys(const Plan& plan, int end1, int end2)
+{
+    std::vector<int> keys;
+    if (plan.enter && end1 != 1)
+        keys.push_back(1);
+    keys.push_back(end1);
+    keys.push_back(end2);
+    return keys;
+}
+
 } // namespace code_content

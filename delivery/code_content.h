@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace code_content
 {
@@ -47,5 +48,10 @@ struct Plan {
 };
 
 Plan plan(const std::u32string& code, Target target, const Rules& rules);
+
+// The keys after the text, as end-key indices (1 is Enter): the code's own Enter, then the two
+// chosen end keys. The reader's line end and an Enter chosen as the first end key both mean "this
+// code is done", so together they are one Enter, not a second that submits an empty form.
+std::vector<int> endKeys(const Plan& plan, int end1, int end2);
 
 } // namespace code_content

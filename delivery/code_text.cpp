@@ -17,10 +17,7 @@ CodeDelivery composeDelivery(const DeliveryForm& form, const QString& code, code
     if (d.nothing)
         return d;
     d.text = form.prefix + QString::fromStdU32String(plan.text) + form.suffix;
-    // The reader's line end and an Enter chosen as the first end key both mean "this code is
-    // done": one Enter, not a second that would submit an empty form.
-    if (plan.enter && form.end1 != 1)
-        d.ends << 1;
-    d.ends << form.end1 << form.end2;
+    for (int key : code_content::endKeys(plan, form.end1, form.end2))
+        d.ends << key;
     return d;
 }

@@ -14,7 +14,9 @@ x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -c "$src/way_in/windows/
   -I"$src" -o "$out/windows_injector.o"
 x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -c "$src/delivery/key_strokes.cpp" \
   -I"$src" -o "$out/key_strokes.o"
-echo "ok: the Windows key injector compiles"
+x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -c "$src/delivery/code_content.cpp" \
+  -I"$src" -o "$out/code_content.o"
+echo "ok: the Windows key injector and the rules of a code's content compile"
 
 (cd "$src/resources/windows" && x86_64-w64-mingw32-windres -i fyro.rc -O res -o "$out/fyro.res")
 python3 "$src/tests/windows/res_check.py" "$out/fyro.res"

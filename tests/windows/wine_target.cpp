@@ -2,6 +2,7 @@
 // injector sends, through the system's own input queue, and each case checks what the edit
 // control then holds. Built with mingw-w64 and run under wine on a virtual X display.
 // Prints one line per case and ends with 0 when all of them hold.
+#include "delivery/code_content.h"
 #include "delivery/key_strokes.h"
 #include "way_in/key_injector.h"
 #include "way_in/windows/windows_injector.h"
@@ -92,6 +93,26 @@ struct Case {
     std::wstring expected;
 };
 
+std::wstring wide(const std::u32string& text)
+{
+    return std::wstring(text.begin(), text.end()); // the cases stay in the BMP
+}
+
+// What the line sent, as delivery makes it: the cleaned text pasted, then the keys after it, then
+// a "B" pasted to show where the caret was left.
+Case lineCase(const char* name, const std::u32string& code, code_content::LineEnd lineEnd, int end1,
+              const std::wstring& expected)
+{
+    code_content::Rules rules;
+    rules.lineEnd = lineEnd;
+    const code_content::Plan plan = code_content::plan(code, code_content::Target::Paste, rules);
+    Case c{name, {{wide(plan.text), 0}}, expected};
+    for (int key : code_content::endKeys(plan, end1, 0))
+        c.steps.push_back({L"", key});
+    c.steps.push_back({L"B", 0});
+    return c;
+}
+
 } // namespace
 
 int main()
@@ -110,7 +131,14 @@ int main()
     SetFocus(g_edit);
     pump(1500);
 
+    using code_content::LineEnd;
     const Case cases[] = {
+        lineCase("CR LF ends a code, Enter chosen too: one Enter", U"A\r\n", LineEnd::Enter, 1, L"A\r\nB"),
+        lineCase("CR ends a code: Enter", U"A\r", LineEnd::Enter, 0, L"A\r\nB"),
+        lineCase("LF ends a code: Enter", U"A\n", LineEnd::Enter, 0, L"A\r\nB"),
+        lineCase("lines inside a code, pasted", U"L1\r\nL2\r\n", LineEnd::Enter, 0, L"L1\r\nL2\r\nB"),
+        lineCase("lineend=keep", U"A\r\n", LineEnd::Keep, 0, L"A\r\nB"),
+        lineCase("lineend=drop", U"A\r\n", LineEnd::Drop, 0, L"AB"),
         {"paste chord", {{L"SCAN-001", 0}}, L"SCAN-001"},
         {"Unicode text", {{L"\u6771\u4eac-\u00e9\u20ac-\u03a9", 0}}, L"\u6771\u4eac-\u00e9\u20ac-\u03a9"},
         {"Enter", {{L"A", 1}, {L"B", 0}}, L"A\r\nB"},

@@ -13,6 +13,7 @@ trap 'rm -rf "$work"' EXIT
 
 x86_64-w64-mingw32-g++ -std=c++17 -Wall -Wextra -Werror -static -O1 -I"$src" \
   "$src/tests/windows/wine_target.cpp" "$src/way_in/windows/windows_injector.cpp" "$src/delivery/key_strokes.cpp" \
+  "$src/delivery/code_content.cpp" \
   -o "$work/wine_target.exe" -luser32 -lgdi32 || exit 1
 
 # A prefix of its own, without the .NET and browser add-ons it would offer to download.
