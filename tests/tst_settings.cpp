@@ -11,6 +11,49 @@ class SettingsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The optional data group, as a user writes it; a value it does not know is said, once.
+    void dataGroup_data()
+    {
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<int>("lineEnd");
+        QTest::addColumn<bool>("raw");
+        QTest::addColumn<QString>("gs"); // null: none set
+        QTest::addColumn<int>("problems");
+        const int enter = int(code_content::LineEnd::Enter), keep = int(code_content::LineEnd::Keep),
+                  drop = int(code_content::LineEnd::Drop);
+        QTest::newRow("absent") << QByteArray() << enter << false << QString() << 0;
+        QTest::newRow("keep, raw") << QByteArray("lineend=keep\nterminal=raw") << keep << true << QString()
+                                   << 0;
+        QTest::newRow("any case, spaces")
+            << QByteArray("lineend= DROP \nterminal=Safe") << drop << false << QString() << 0;
+        QTest::newRow("gs=|") << QByteArray("gs=|") << enter << false << "|" << 0;
+        QTest::newRow("gs=<GS>") << QByteArray("gs=<GS>") << enter << false << "<GS>" << 0;
+        QTest::newRow("gs, a quoted comma") << QByteArray("gs=\",\"") << enter << false << "," << 0;
+        QTest::newRow("gs empty: left out, quietly") << QByteArray("gs=") << enter << false << "" << 0;
+        QTest::newRow("unknown values")
+            << QByteArray("lineend=twice\nterminal=maybe") << enter << false << QString() << 2;
+    }
+    void dataGroup()
+    {
+        QFETCH(QByteArray, group);
+        QFETCH(int, lineEnd);
+        QFETCH(bool, raw);
+        QFETCH(QString, gs);
+        QFETCH(int, problems);
+        TempCwd dir;
+        dir.writeIni(group.isNull() ? QByteArray("[other]\nlanguage=0\n") : "[data]\n" + group + "\n");
+        QStringList said;
+        const code_content::Rules r = settings::readData(iniIn(dir), &said);
+        QCOMPARE(int(r.lineEnd), lineEnd);
+        QCOMPARE(r.terminalRaw, raw);
+        QCOMPARE(r.hasGs, !gs.isNull());
+        if (!gs.isNull())
+            QCOMPARE(QString::fromStdU32String(r.gs), gs);
+        QCOMPARE(said.size(), problems);
+        // Read, never written: the file keeps exactly what the user wrote, and no more.
+        const QByteArray written = runDialog(dir, QByteArray());
+        QCOMPARE(written.contains("[data]"), !group.isNull());
+    }
     void init() { usePorts({QStringLiteral("ttyS0"), QStringLiteral("ttyACM0")}); }
 
     void firstStartWritesAllNineKeys()

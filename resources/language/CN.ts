@@ -155,5 +155,21 @@ sudo usermod -aG %2 $USER
         <source>The code page %1 named in fyro.ini is not known here: ANSI codes are decoded with the locale's, %2.</source>
         <translation>fyro.ini 中指定的代码页 %1 在此不可用：ANSI 条码按区域设置的代码页 %2 解码。</translation>
     </message>
+    <message>
+        <source>A code held line breaks or tabs, which a terminal could take as commands: each line break went in as a space and each tab was left out. terminal=raw in the [data] group of fyro.ini types them as keys.</source>
+        <translation>条码中含有换行符或制表符，终端可能把它们当作命令：每个换行符以空格输入，制表符被略去。在 fyro.ini 的 [data] 组中设置 terminal=raw 可将它们作为按键输入。</translation>
+    </message>
+    <message>
+        <source>A code held group separators (GS, as in GS1 codes), which cannot be typed: they were left out. Set gs in the [data] group of fyro.ini to the text that should stand for them, for example gs=|.</source>
+        <translation>条码中含有组分隔符（GS，见于 GS1 条码），无法通过按键输入：它们被略去。请在 fyro.ini 的 [data] 组中设置 gs 为代替它们的文字，例如 gs=|。</translation>
+    </message>
+    <message>
+        <source>A code held control characters (such as ESC, BS or STX), which no field can show: they were left out.</source>
+        <translation>条码中含有控制字符（如 ESC、BS 或 STX），任何输入框都无法显示：它们被略去。</translation>
+    </message>
+    <message>
+        <source>The value %1 of %2 in fyro.ini is not known; %3 is used.</source>
+        <translation>fyro.ini 中 %2 的值 %1 无法识别；改用 %3。</translation>
+    </message>
 </context>
 </TS>
