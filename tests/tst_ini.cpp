@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <QLineEdit>
+#include <cstdio>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -235,6 +236,81 @@ private slots:
             ::umount(QFile::encodeName(place).constData());
         else
             QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Values are text: nothing in the file is ever loaded as a Qt type, whatever it is dressed
+    // as, and what is read is written back as the same text.
+    void serialisedTypesAreText_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("@Variant of an unknown type")
+            << QByteArray("@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x4QFoo)")
+            << QString::fromLatin1("@Variant(\0\0\0\x7f\0\0\0\x04QFoo)", 22);
+        QTest::newRow("@ByteArray") << QByteArray("@ByteArray(abc)") << "@ByteArray(abc)";
+        QTest::newRow("@Invalid") << QByteArray("@Invalid()") << "@Invalid()";
+        QTest::newRow("quoted") << QByteArray("\"@Invalid()\"") << "@Invalid()";
+        QTest::newRow("through an escape") << QByteArray("\\x40Invalid()") << "@Invalid()";
+        QTest::newRow("in a list") << QByteArray("a, @Invalid()") << "a, @Invalid()";
+        QTest::newRow("written for a text with @") << QByteArray("@@mine") << "@mine";
+        QTest::newRow("an @ inside") << QByteArray("user@host") << "user@host";
+    }
+    void serialisedTypesAreText()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        TempCwd dir;
+        QString prefix;
+        const QByteArray written =
+            runDialog(dir, "[config]\nprefix=" + value + "\nendkey2=" + value + "\n",
+                      [&](Dialog& d) { prefix = child<QLineEdit>(&d, "m_prefix")->text(); });
+        QCOMPARE(prefix, text);
+        // Written back as text, which reads as that text again.
+        QString again;
+        runDialog(dir, QByteArray(), [&](Dialog& d) { again = child<QLineEdit>(&d, "m_prefix")->text(); });
+        QCOMPARE(again, prefix);
+        QVERIFY2(!written.contains("\nprefix=@V") && !written.contains("\nprefix=@I") &&
+                     !written.contains("\nprefix=@B"),
+                 written.constData());
+    }
+
+    // A full disk: the save fails and says so, and the old file stays whole (a buffered write
+    // had reported success and left it empty).
+    void fullDisk()
+    {
+        TempCwd dir;
+        if (geteuid() != 0 ||
+            ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("cannot mount a small tmpfs here (as root the test needs a mount namespace)");
+        const QByteArray old = "[config]\nprefix=mine\n[other]\nwaittimes=20000\n";
+        dir.writeIni(old);
+        {
+            QFile filler(dir.file(QStringLiteral("filler")));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray chunk(4096, 'x');
+            while (filler.write(chunk) == chunk.size() && filler.flush()) {
+            }
+        }
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        FILE* sink = std::fopen("/dev/shm/fyro-fulldisk-stderr", "w");
+        QVERIFY(sink);
+        ::dup2(::fileno(sink), 2);
+        runDialog(dir, QByteArray(), [&](Dialog& d) {
+            child<QLineEdit>(&d, "m_prefix")->setText(QString(3000, QLatin1Char('p')));
+        });
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        std::fclose(sink);
+        QFile said(QStringLiteral("/dev/shm/fyro-fulldisk-stderr"));
+        QVERIFY(said.open(QIODevice::ReadOnly));
+        const QByteArray text = said.readAll();
+        said.remove();
+        QCOMPARE(dir.readIni(), old);
+        QVERIFY2(text.contains("the settings were not saved") && text.contains("No space left"),
+                 text.constData());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no draft left behind
+        ::umount(QFile::encodeName(dir.path()).constData());
     }
 };
 

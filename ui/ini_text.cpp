@@ -40,7 +40,103 @@ QByteArray escapeValue(const QString& value)
     return out;
 }
 
+bool isOctalDigit(char c)
+{
+    return c >= '0' && c <= '7';
+}
+
+// Where the escape at `at` (a backslash) ends, and the character it stands for; the escapes
+// that can stand for an @ are the numeric ones.
+int escapeEnd(const QByteArray& v, int at, uint* value)
+{
+    *value = 0;
+    int i = at + 1;
+    if (i < v.size() && v[i] == 'x') {
+        for (++i; i < v.size() && isHexDigit(ushort(uchar(v[i]))); ++i)
+            *value = *value * 16 + uint(QByteArray(1, v[i]).toUInt(nullptr, 16));
+        return i;
+    }
+    if (i < v.size() && isOctalDigit(v[i])) {
+        for (; i < v.size() && isOctalDigit(v[i]); ++i)
+            *value = *value * 8 + uint(v[i] - '0');
+        return i;
+    }
+    *value = 1; // \a, \n, \" and the like: no @
+    return qMin(int(v.size()), i + 1);
+}
+
+// The character an element's text starts with at `at`, and where it ends.
+int charAt(const QByteArray& v, int at, uint* c)
+{
+    if (at >= v.size()) {
+        *c = 0;
+        return at;
+    }
+    if (v[at] == '\\')
+        return escapeEnd(v, at, c);
+    *c = uchar(v[at]);
+    return at + 1;
+}
+
+// One value, each element of it (an unquoted comma splits a list) starting with a single @
+// given a second.
+QByteArray plainValue(const QByteArray& v)
+{
+    QByteArray out;
+    bool quoted = false;
+    bool elementStart = true;
+    for (int i = 0; i < v.size();) {
+        if (elementStart && (v[i] == ' ' || v[i] == '\t' || (v[i] == '"' && !quoted))) {
+            quoted = quoted || v[i] == '"';
+            out += v[i++];
+            continue;
+        }
+        if (elementStart) {
+            elementStart = false;
+            uint first = 0, second = 0;
+            const int afterFirst = charAt(v, i, &first);
+            charAt(v, afterFirst, &second);
+            // "@@" is how the settings class writes a text that starts with @: it reads back as
+            // that text. A single @ it would take for a type: one more @ makes it text.
+            // @String(...) is how it writes a text it cannot write plainly (one with a NUL): a
+            // text again when read.
+            if (first == '@' && second != '@' && !v.mid(afterFirst).startsWith("String("))
+                out += '@';
+        }
+        const char c = v[i];
+        if (c == '\\') {
+            uint ignored = 0;
+            const int end = escapeEnd(v, i, &ignored);
+            out += v.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            elementStart = true;
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
 } // namespace
+
+QByteArray plainValues(const QByteArray& ascii)
+{
+    if (!ascii.contains('@') && !ascii.contains("\\x") && !ascii.contains("\\0") && !ascii.contains("\\1"))
+        return ascii;
+    QList<QByteArray> lines = ascii.split('\n');
+    for (QByteArray& line : lines) {
+        const int equals = line.indexOf('=');
+        const QByteArray head = line.trimmed();
+        if (equals < 0 || head.startsWith('[') || head.startsWith(';') || head.startsWith('#'))
+            continue;
+        line = line.left(equals + 1) + plainValue(line.mid(equals + 1));
+    }
+    return lines.join('\n');
+}
 
 bool isUtf8(const QByteArray& bytes)
 {

@@ -17,4 +17,10 @@ bool isUtf8(const QByteArray& bytes);
 // otherwise. Lines that are already ASCII are left as they are.
 QByteArray escaped(const QByteArray& bytes);
 
+// The same file with every value that the settings class would take for a serialised Qt type
+// (one that starts with @, as @Variant(...), @ByteArray(...), @Invalid(), written as it is or
+// through an escape) made to read as the plain text it is: the @ is doubled, as the settings
+// class itself writes a text that starts with @. A file can then make Qt load no type at all.
+QByteArray plainValues(const QByteArray& ascii);
+
 } // namespace ini_text

@@ -7,12 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,7 +76,7 @@ std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* prob
         return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
     }
     const QByteArray bytes = contentsOf(fileName);
-    const QByteArray ascii = ini_text::escaped(bytes);
+    const QByteArray ascii = ini_text::plainValues(ini_text::escaped(bytes));
     if (ascii == bytes)
         return std::make_unique<QSettings>(fileName, QSettings::IniFormat);
     // Read from a copy in the escaped form, which every build reads alike; the settings object
@@ -103,6 +104,55 @@ QString writeProblem(const QString& fileName)
         return QStringLiteral("%1: %2").arg(info.absoluteFilePath(), systemText(errno));
     return QString();
 }
+
+namespace
+{
+// Replaces `fileName` with `text` through a new file beside it, renamed over the old one only once
+// every byte is written and on the disk; 0, or the error. A buffered write can report success
+// on a full disk and leave an empty file behind, so each step is checked here, fsync among them.
+int replaceWhole(const QString& fileName, const QByteArray& text)
+{
+    // Through a link, the file it names is replaced, and the link kept.
+    const QFileInfo info(QFileInfo(fileName).isSymLink() ? QFileInfo(fileName).canonicalFilePath()
+                                                         : fileName);
+    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+    QByteArray draft = path + ".XXXXXX";
+    const int fd = ::mkstemp(draft.data());
+    if (fd < 0)
+        return errno;
+    struct stat old {
+    };
+    if (::stat(path.constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777); // the user's own mode, not mkstemp's
+    else
+        ::fchmod(fd, 0644);
+    int error = 0;
+    for (qsizetype done = 0; !error && done < text.size();) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+    }
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(draft.constData(), path.constData()) != 0)
+        error = errno;
+    if (error) {
+        ::unlink(draft.constData());
+        return error;
+    }
+    // The new name on the disk too, so a crash now leaves the new file, not none.
+    const int dir = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+} // namespace
 
 int readInt(const QSettings& file, const QString& key)
 {
@@ -232,10 +282,11 @@ QString saveFile(const QString& fileName, const QWidget* form, const QString& po
             return couldNot;
     }
     const QByteArray text = ini_text::escaped(contentsOf(draft));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    if (const int error = replaceWhole(fileName, text)) {
         const QString why = writeProblem(fileName);
-        return why.isEmpty() ? couldNot : why;
+        return why.isEmpty()
+                   ? QStringLiteral("%1: %2").arg(QFileInfo(fileName).absoluteFilePath(), systemText(error))
+                   : why;
     }
     return QString();
 }
