@@ -88,8 +88,10 @@ QString decodeAnsi(const char* code)
         char* out = buffer.data();
         size_t outLeft = size_t(buffer.size());
         const size_t done = iconv(cd, &in, &inLeft, &out, &outLeft);
-        text += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.constData()),
-                                   int((size_t(buffer.size()) - outLeft) / 2));
+        // As code units, not through fromUtf16: that takes U+FEFF or U+FFFE at the start of a
+        // piece for a byte-order mark, dropping it or swapping the bytes of the rest.
+        text.append(reinterpret_cast<const QChar*>(buffer.constData()),
+                    int((size_t(buffer.size()) - outLeft) / 2));
         if (done == size_t(-1) && errno != E2BIG) {
             // A byte that starts no character, or a character cut off at the end of the code.
             text += QChar(QChar::ReplacementCharacter);

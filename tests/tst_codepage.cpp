@@ -4,9 +4,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <cstdio>
+#include <iconv.h>
+#include <iterator>
+#include <string>
 
 class CodePageTest : public QObject
 {
@@ -112,10 +117,102 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(decodedUnder(locale, bytes), text);
     }
+
+    // Random bytes, decoded as the C library's iconv decodes them: a bad byte is one U+FFFD and
+    // the rest follows unchanged; U+FEFF and U+FFFE are characters like any other.
+    void likeIconv_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* locale : {"C", "C.UTF-8", "en_US.ISO-8859-1", "zh_CN.GBK"})
+            QTest::newRow(locale) << QString::fromLatin1(locale);
+    }
+    void likeIconv()
+    {
+        QFETCH(QString, locale);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOCPATH"), m_locales.path());
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--compare"), QStringLiteral("3000")});
+        QVERIFY(child.waitForFinished(60000));
+        const QStringList said = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '));
+        QVERIFY2(said.size() >= 2 && said.at(1) == QLatin1String("0"),
+                 qPrintable(said.join(QLatin1Char(' '))));
+    }
 };
+
+namespace
+{
+// The C library's own iconv, straight to code points: a byte that starts no character, or a
+// character cut off at the end, is one U+FFFD, and decoding goes on after it.
+std::u32string referenceDecode(const QByteArray& from, const QByteArray& code)
+{
+    iconv_t cd = iconv_open("UTF-32LE", from.constData());
+    std::u32string out;
+    char* in = const_cast<char*>(code.constData());
+    size_t inLeft = size_t(code.size());
+    while (inLeft > 0) {
+        char32_t buffer[64];
+        char* o = reinterpret_cast<char*>(buffer);
+        size_t oLeft = sizeof buffer;
+        const size_t done = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(buffer, (sizeof buffer - oLeft) / sizeof(char32_t));
+        if (done == size_t(-1) && errno != E2BIG) {
+            out += U'\ufffd';
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+// Random codes, rich in what trips decoders up: byte-order marks in every form, bytes that start
+// no character, characters cut off.
+QByteArray randomCode(QRandomGenerator& random)
+{
+    static const QByteArray pieces[] = {"\xef\xbb\xbf", "\xef\xbf\xbe", "\xfe\xff", "\xff\xfe", "\xc3",
+                                        "\xe4\xb8",     "\x80",         "ABC",      "\xb6\xab", "\xa1"};
+    QByteArray code;
+    const int n = 1 + int(random.bounded(12));
+    for (int i = 0; i < n; ++i) {
+        if (random.bounded(2))
+            code += pieces[random.bounded(int(std::size(pieces)))];
+        else
+            code += char(1 + random.bounded(255));
+    }
+    return code;
+}
+
+// In a process started under a locale: decodes random codes as the program does and with the
+// reference; prints how many differ, and the first that does.
+int compareWithIconv(int count)
+{
+    QRandomGenerator random(20261216);
+    int differ = 0;
+    QByteArray first;
+    const QByteArray page = code_page::ansiName();
+    for (int i = 0; i < count; ++i) {
+        const QByteArray code = randomCode(random);
+        if (code_page::decodeAnsi(code.constData()).toStdU32String() != referenceDecode(page, code)) {
+            if (!differ++)
+                first = code.toHex();
+        }
+    }
+    std::printf("%s %d %s\n", page.constData(), differ, first.constData());
+    return 0;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--compare") == 0) {
+        QCoreApplication app(argc, argv);
+        return compareWithIconv(QByteArray(argv[2]).toInt());
+    }
     if (argc == 3 && qstrcmp(argv[1], "--decode") == 0) {
         QCoreApplication app(argc, argv); // sets the locale from the environment, as the program's does
         const QByteArray code = QByteArray::fromHex(argv[2]);
