@@ -1,6 +1,7 @@
 #include "serial_thread.h"
 
 #include "line_wait.h"
+#include "run_delay.h"
 #include "silence_framer.h"
 
 #include <QElapsedTimer>
@@ -31,7 +32,10 @@ private:
 
 } // namespace
 
-SerialThread::SerialThread() : m_wait(std::make_unique<LineWait>()) {}
+SerialThread::SerialThread() : m_wait(std::make_unique<LineWait>())
+{
+    setObjectName(QStringLiteral("fyro-reader")); // the name the thread runs under, as ps shows it
+}
 
 SerialThread::~SerialThread() = default;
 
@@ -96,7 +100,9 @@ void SerialThread::readUntilStopped()
     QElapsedTimer clock;
     clock.start();
     qint64 counted = clock.nsecsElapsed(); // silence accounted for up to here
-    qint64 errorsSince = -1;               // start of the current run of read errors
+    const RunDelay late;                   // time this thread was kept from running
+    qint64 lateAtCounted = late.ns();
+    qint64 errorsSince = -1; // start of the current run of read errors
 
     while (m_running.load()) {
         const long long due = framer.pollsUntilEmit();
@@ -110,10 +116,15 @@ void SerialThread::readUntilStopped()
         const qint64 now = clock.nsecsElapsed();
 
         if (ready) {
-            // The line was silent from the last poll until the bytes woke us. Counting that
-            // first matters when the thread was scheduled late, past the end of the silence:
-            // the code that was due then is handed over before the new bytes join anything.
-            framer.silence((now - counted) / 1000);
+            // The line was silent from the last poll until the bytes came, and they came when
+            // they woke us, less the time this thread then waited for a processor: a busy
+            // machine holding the reader back is no silence on the line, and must not cut a
+            // code. Counting the rest first matters when the silence did run out while the
+            // reader was late: the code that was due then is handed over before the new bytes
+            // join anything.
+            const qint64 lateNow = late.ns();
+            framer.silence(std::max<qint64>(0, now - counted - (lateNow - lateAtCounted)) / 1000);
+            lateAtCounted = lateNow;
             qint64 n;
             while ((n = port->read(chunk, sizeof chunk)) > 0)
                 framer.bytes(chunk, int(n));
@@ -128,6 +139,7 @@ void SerialThread::readUntilStopped()
             const qint64 micros = (now - counted) / 1000;
             framer.silence(std::max<qint64>(1, micros));
             counted += micros * 1000;
+            lateAtCounted = late.ns();
             continue;
         }
         port->clearError();
@@ -142,6 +154,7 @@ void SerialThread::readUntilStopped()
         // A failing read returns at once; pause so a run of errors does not spin.
         msleep(1);
         counted = clock.nsecsElapsed();
+        lateAtCounted = late.ns();
     }
     // The unfinished code is dropped with the framer, and the port goes home with the loan.
 }

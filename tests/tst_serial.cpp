@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -13,7 +14,11 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -67,6 +72,51 @@ void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QSt
     if (type != QtDebugMsg)
         g_warnings << message;
     g_previous(type, context, message);
+}
+
+// The reader thread's id, by the name it runs under.
+pid_t readerTid()
+{
+    for (const QString& tid :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "fyro-reader")
+            return pid_t(tid.toInt());
+    }
+    return 0;
+}
+
+bool pin(pid_t tid, int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return ::sched_setaffinity(tid, sizeof set, &set) == 0;
+}
+
+// Keeps processor 0 busy for `ms` with a real-time thread, as a busy machine keeps a reader from
+// running; `during` runs on another processor while it does. False where that is not allowed.
+bool holdProcessor0(int ms, const std::function<void()>& during)
+{
+    std::atomic<int> state{0}; // 1 spinning, -1 refused
+    std::thread spinner([&] {
+        sched_param param{};
+        param.sched_priority = 10;
+        if (!pin(0, 0) || ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param) != 0) {
+            state = -1;
+            return;
+        }
+        state = 1;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+    });
+    while (state == 0)
+        std::this_thread::yield();
+    if (state == 1)
+        during();
+    spinner.join();
+    return state == 1;
 }
 
 } // namespace
@@ -273,6 +323,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.rx.codes.size(), 1, 5000);
         QTest::qWait(100);
         QCOMPARE(w.rx.codes, QList<QByteArray>{"fresh"});
+    }
+
+    // The reader held back in the middle of a code, as a busy machine does: the time it could
+    // not run is no silence on the line, and the code arrives whole.
+    void heldBackReaderDoesNotCutACode()
+    {
+        if (sysconf(_SC_NPROCESSORS_ONLN) < 2)
+            QSKIP("needs two processors: one to hold, one for the line");
+        PtyLine line;
+        Worker w(line.path(), 40000);
+        QVERIFY(w.thread.isRunning());
+        QTest::qWait(50);
+        const pid_t reader = readerTid();
+        QVERIFY(reader > 0);
+        QVERIFY(pin(reader, 0) && pin(0, 1));
+        QList<QByteArray> sent;
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray first = "FIRST-" + QByteArray::number(i) + "-", second = "SECOND-HALF";
+            QVERIFY(line.write(first));
+            QTest::qWait(10); // the reader has the first half and waits for more
+            const bool held = holdProcessor0(150, [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                line.write(second);
+            });
+            if (!held)
+                QSKIP("no real-time thread may run here to hold the reader back");
+            sent << first + second;
+            QTest::qWait(200);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(w.rx.codes.size(), sent.size(), 5000);
+        QCOMPARE(w.rx.codes, sent);
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        for (int c = 0; c < CPU_SETSIZE && c < sysconf(_SC_NPROCESSORS_ONLN); ++c)
+            CPU_SET(c, &all);
+        ::sched_setaffinity(0, sizeof all, &all);
     }
 
     void oversizeBurstArrivesWhole()
