@@ -95,7 +95,9 @@ void SerialThread::readUntilStopped()
     QSerialPort* port = m_serialPort;
     PortLoan loan(port, m_portHome);
 
-    SilenceFramer framer(m_waitTimes, [this](char* block, int len) { handOver(block, len); });
+    SilenceFramer framer(
+        m_waitTimes, [this](char* block, int len) { handOver(block, len); },
+        [this](long long bytes) { emit sig_codeTooLong(qint64(bytes)); });
     char chunk[SilenceFramer::kBlockSize] = {};
     QElapsedTimer clock;
     clock.start();

@@ -33,11 +33,13 @@ public:
     void acquireBlock() const { (void)m_published.load(std::memory_order_acquire); }
 
 signals:
-    // One complete code: a block of 5000 bytes made with array new, owned by the receiver,
-    // `len` bytes of code and a NUL after them.
+    // One complete code: a block made with array new (5000 bytes, more for a longer code), owned by the
+    // receiver, `len` bytes of code and a NUL after them.
     void sig_sendCode(char* str, int len);
     // The device went away (unplugged, hung up); the run has ended by itself.
     void sig_lineLost();
+    // A burst longer than the longest code (`bytes` of it) was left out whole.
+    void sig_codeTooLong(qint64 bytes);
 
 protected:
     void run() override;

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <utility>
 
-SilenceFramer::SilenceFramer(int waitTimes, Sink sink)
-    : m_waitTimes(waitTimes), m_sink(std::move(sink)), m_block(new char[kBlockSize])
+SilenceFramer::SilenceFramer(int waitTimes, Sink sink, TooLong tooLong)
+    : m_waitTimes(waitTimes), m_sink(std::move(sink)), m_tooLong(std::move(tooLong)),
+      m_block(new char[kBlockSize])
 {
 }
 
@@ -16,17 +17,24 @@ SilenceFramer::~SilenceFramer()
 
 void SilenceFramer::bytes(const char* data, int n)
 {
-    while (n > 0) {
-        const int take = std::min(n, kMaxCode - m_fill);
-        std::memcpy(m_block + m_fill, data, static_cast<size_t>(take));
-        m_fill += take;
-        data += take;
-        n -= take;
-        m_dataSeen = true;
-        if (m_fill == kMaxCode)
-            emitBlock();
-    }
+    if (n <= 0)
+        return;
+    m_dataSeen = true;
     m_counter = m_waitTimes;
+    const int room = kMaxCode - m_fill;
+    if (m_overflow || n > room) {
+        m_overflow += n - std::max(0, room); // counted, not kept: the code is dropped at its end
+        n = std::max(0, room);
+    }
+    if (m_fill + n >= m_size) {
+        const int size = std::min(kMaxCode + 1, std::max(m_size * 2, m_fill + n + 1));
+        char* bigger = new char[size];
+        std::memcpy(bigger, m_block, static_cast<size_t>(m_fill));
+        delete[] std::exchange(m_block, bigger);
+        m_size = size;
+    }
+    std::memcpy(m_block + m_fill, data, static_cast<size_t>(n));
+    m_fill += n;
 }
 
 void SilenceFramer::silence(long long polls)
@@ -46,6 +54,7 @@ void SilenceFramer::silence(long long polls)
 void SilenceFramer::readError()
 {
     m_fill = 0;
+    m_overflow = 0;
     m_dataSeen = false;
 }
 
@@ -56,10 +65,16 @@ long long SilenceFramer::pollsUntilEmit() const
 
 void SilenceFramer::emitBlock()
 {
-    m_block[m_fill] = '\0';
-    char* done = std::exchange(m_block, new char[kBlockSize]);
-    const int len = std::exchange(m_fill, 0);
     m_dataSeen = false;
     m_counter = 0;
+    const int len = std::exchange(m_fill, 0);
+    if (const long long over = std::exchange(m_overflow, 0)) {
+        if (m_tooLong)
+            m_tooLong(len + over);
+        return; // the block is used again for the next code
+    }
+    m_block[len] = '\0';
+    char* done = std::exchange(m_block, new char[kBlockSize]);
+    m_size = kBlockSize;
     m_sink(done, len);
 }

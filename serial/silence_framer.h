@@ -8,20 +8,25 @@
 class SilenceFramer
 {
 public:
-    // A block holds at most kBlockSize - 1 code bytes and the NUL written after them.
+    // A code starts in a block of kBlockSize bytes, which grows for a longer one (a reader
+    // dumping its memory, a long 2D code); the code bytes are followed by a NUL.
     static constexpr int kBlockSize = 5000;
-    static constexpr int kMaxCode = kBlockSize - 1;
+    // The longest code: as much as the delivery queue holds at a time. A longer burst is one
+    // code that cannot be delivered whole, so it is dropped whole, never cut into pieces that
+    // would each go in with their own end keys.
+    static constexpr int kMaxCode = 64 * 1024;
 
     // The sink takes ownership of the block (array new) with its length.
     using Sink = std::function<void(char* block, int len)>;
+    // Told of a code dropped for its length, with how many bytes it had.
+    using TooLong = std::function<void(long long bytes)>;
 
-    SilenceFramer(int waitTimes, Sink sink);
+    SilenceFramer(int waitTimes, Sink sink, TooLong tooLong = {});
     ~SilenceFramer(); // an unfinished code is dropped, its block released
     SilenceFramer(const SilenceFramer&) = delete;
     SilenceFramer& operator=(const SilenceFramer&) = delete;
 
-    // A poll that read n > 0 bytes. A full block is handed over at once, so a burst longer than
-    // one block arrives whole and in order across several codes.
+    // A poll that read n > 0 bytes.
     void bytes(const char* data, int n);
     // `polls` empty polls in a row; the same as that many single calls.
     void silence(long long polls);
@@ -36,8 +41,11 @@ private:
 
     int m_waitTimes;
     Sink m_sink;
+    TooLong m_tooLong;
     char* m_block;
+    int m_size = kBlockSize;
     int m_fill = 0;
+    long long m_overflow = 0; // bytes past kMaxCode in the current code
     long long m_counter = 0;
     bool m_dataSeen = false;
 };

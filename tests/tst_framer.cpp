@@ -15,14 +15,18 @@ struct Code {
 // Script letters: a run of data "d:xyz", empty polls "e:N", an error "x", the end "s" (a stop).
 struct Harness {
     std::vector<Code> codes;
+    QList<long long> tooLong;
     std::unique_ptr<SilenceFramer> framer;
 
     explicit Harness(int waitTimes)
     {
-        framer = std::make_unique<SilenceFramer>(waitTimes, [this](char* block, int len) {
-            codes.push_back({QByteArray(block, len), block[len] == '\0'});
-            delete[] block;
-        });
+        framer = std::make_unique<SilenceFramer>(
+            waitTimes,
+            [this](char* block, int len) {
+                codes.push_back({QByteArray(block, len), block[len] == '\0'});
+                delete[] block;
+            },
+            [this](long long bytes) { tooLong << bytes; });
     }
     void data(const QByteArray& b) { framer->bytes(b.constData(), b.size()); }
     void empty(long long n = 1) { framer->silence(n); }
@@ -106,8 +110,9 @@ private slots:
         QCOMPARE(h.framer->pollsUntilEmit(), -1LL);
     }
 
-    // A burst longer than a block arrives whole and in order across full blocks.
-    void oversizeBurst()
+    // A burst longer than the first block is one code, whole; one longer than the longest code
+    // is left out whole and told, never cut into pieces that would go in one by one.
+    void longBursts()
     {
         QByteArray burst(12000, '\0');
         for (int i = 0; i < burst.size(); ++i)
@@ -116,16 +121,23 @@ private slots:
         h.data(burst.left(7000));
         h.data(burst.mid(7000));
         h.empty(4);
-        QCOMPARE(h.got(), QList<QByteArray>({burst.left(4999), burst.mid(4999, 4999), burst.mid(9998)}));
-    }
+        QCOMPARE(h.got(), QList<QByteArray>({burst}));
+        QVERIFY(h.codes.back().terminated);
 
-    void exactlyOneBlock()
-    {
-        Harness h(3);
-        h.data(QByteArray(4999, 'q'));
-        QCOMPARE(h.codes.size(), size_t(1));
-        h.empty(100);
-        QCOMPARE(h.codes.size(), size_t(1));
+        const QByteArray longest(SilenceFramer::kMaxCode, 'L');
+        h.data(longest);
+        h.empty(4);
+        QCOMPARE(h.got().last(), longest);
+        QCOMPARE(h.tooLong, QList<long long>());
+
+        for (int i = 0; i < 20; ++i)
+            h.data(QByteArray(64 * 1024, 'M')); // a reader dumping 1 MiB of its memory
+        h.empty(4);
+        h.data("next");
+        h.empty(4);
+        QCOMPARE(h.got().size(), 3);
+        QCOMPARE(h.got().last(), QByteArray("next"));
+        QCOMPARE(h.tooLong, QList<long long>({20LL * 64 * 1024}));
     }
 
     // Random poll sequences against a plain model of the same rule, one empty poll at a time.
@@ -145,15 +157,8 @@ private slots:
                 if (kind < 4) {
                     QByteArray b(1 + int(rng() % (rng() % 8 == 0 ? 6000 : 5)), char('a' + rng() % 26));
                     h.data(b);
-                    for (char c : b) {
-                        current += c;
-                        seen = true;
-                        if (current.size() == SilenceFramer::kMaxCode) {
-                            model << current;
-                            current.clear();
-                            seen = false;
-                        }
-                    }
+                    current += b;
+                    seen = true;
                     counter = w;
                 } else if (kind < 9) {
                     const long long n = 1 + rng() % (2 * w + 2);

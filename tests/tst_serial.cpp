@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <atomic>
@@ -361,18 +362,23 @@ private slots:
         ::sched_setaffinity(0, sizeof all, &all);
     }
 
-    void oversizeBurstArrivesWhole()
+    // Longer than the first block, it is still one code; longer than the longest, none, and said.
+    void longBurstsAreWholeOrNone()
     {
         PtyLine line;
         Worker w(line.path(), 50000);
+        QSignalSpy tooLong(&w.thread, &SerialThread::sig_codeTooLong);
         QByteArray burst(12000, '\0');
         for (int i = 0; i < burst.size(); ++i)
             burst[i] = char(i * 7 % 251);
         QVERIFY(line.write(burst));
-        QTRY_VERIFY_WITH_TIMEOUT(w.rx.codes.join().size() == burst.size(), 5000);
-        QCOMPARE(w.rx.codes.join(), burst);
-        for (const QByteArray& code : w.rx.codes)
-            QVERIFY(code.size() <= 4999);
+        QTRY_COMPARE_WITH_TIMEOUT(w.rx.codes.size(), 1, 5000);
+        QCOMPARE(w.rx.codes.first(), burst);
+        QVERIFY(w.rx.allTerminated);
+        QVERIFY(line.write(QByteArray(1024 * 1024, 'M')));
+        QTRY_COMPARE_WITH_TIMEOUT(tooLong.size(), 1, 10000);
+        QVERIFY(tooLong.first().at(0).toLongLong() >= 1024 * 1024); // the pty may add what came late
+        QCOMPARE(w.rx.codes.size(), 1);
     }
 
     void stopMidBurstDropsTheCode()

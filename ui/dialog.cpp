@@ -5,6 +5,7 @@
 #include "notice.h"
 #include "port_combo.h"
 #include "port_tracker.h"
+#include "serial/silence_framer.h"
 #include "settings.h"
 
 #include <QAction>
@@ -99,6 +100,12 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
         QCoreApplication::quit();
     });
     connect(&m_thread, &SerialThread::sig_lineLost, this, &Dialog::slo_lineLost);
+    connect(&m_thread, &SerialThread::sig_codeTooLong, this, [this](qint64 bytes) {
+        tell(tr("A code of %1 bytes came from the reader, more than the %2 one code may have: it was left "
+                "out whole.")
+                 .arg(bytes)
+                 .arg(SilenceFramer::kMaxCode));
+    });
     connect(m_ports, &PortTracker::lostPortBack, this, &Dialog::slo_lostPortBack);
     connect(static_cast<PortCombo*>(ui.m_port), &PortCombo::aboutToPopUp, m_ports, &PortTracker::refresh);
     connectDelivery();

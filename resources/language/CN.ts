@@ -171,5 +171,9 @@ sudo usermod -aG %2 $USER
         <source>The value %1 of %2 in fyro.ini is not known; %3 is used.</source>
         <translation>fyro.ini 中 %2 的值 %1 无法识别；改用 %3。</translation>
     </message>
+    <message>
+        <source>A code of %1 bytes came from the reader, more than the %2 one code may have: it was left out whole.</source>
+        <translation>读取器发来一个 %1 字节的条码，超过了单个条码最多的 %2 字节：它被整体略去。</translation>
+    </message>
 </context>
 </TS>
