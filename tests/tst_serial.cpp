@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -95,29 +96,27 @@ bool pin(pid_t tid, int cpu)
     return ::sched_setaffinity(tid, sizeof set, &set) == 0;
 }
 
-// Keeps processor 0 busy for `ms` with a real-time thread, as a busy machine keeps a reader from
-// running; `during` runs on another processor while it does. False where that is not allowed.
-bool holdProcessor0(int ms, const std::function<void()>& during)
+// Holds thread `tid` back from its processor (0) for `ms`, as a busy machine holds a reader: it
+// runs only when nothing else wants processor 0, and a thread spins there meanwhile. The
+// kernel's own work there still runs. `during` runs on another processor while it does.
+bool holdBack(pid_t tid, int ms, const std::function<void()>& during)
 {
-    std::atomic<int> state{0}; // 1 spinning, -1 refused
+    sched_param none{};
+    if (!pin(tid, 0) || ::sched_setscheduler(tid, SCHED_IDLE, &none) != 0)
+        return false;
+    std::atomic<bool> spinning{false};
     std::thread spinner([&] {
-        sched_param param{};
-        param.sched_priority = 10;
-        if (!pin(0, 0) || ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param) != 0) {
-            state = -1;
-            return;
-        }
-        state = 1;
+        pin(0, 0);
+        spinning = true;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
         }
     });
-    while (state == 0)
+    while (!spinning)
         std::this_thread::yield();
-    if (state == 1)
-        during();
+    during();
     spinner.join();
-    return state == 1;
+    return ::sched_setscheduler(tid, SCHED_OTHER, &none) == 0;
 }
 
 } // namespace
@@ -332,34 +331,43 @@ private slots:
     {
         if (sysconf(_SC_NPROCESSORS_ONLN) < 2)
             QSKIP("needs two processors: one to hold, one for the line");
-        PtyLine line;
-        Worker w(line.path(), 40000);
-        QVERIFY(w.thread.isRunning());
-        QTest::qWait(50);
-        const pid_t reader = readerTid();
-        QVERIFY(reader > 0);
-        QVERIFY(pin(reader, 0) && pin(0, 1));
-        QList<QByteArray> sent;
-        for (int i = 0; i < 4; ++i) {
-            const QByteArray first = "FIRST-" + QByteArray::number(i) + "-", second = "SECOND-HALF";
+        int staged = 0;
+        for (int round = 0; round < 12 && staged < 4; ++round) {
+            PtyLine line;
+            Worker w(line.path(), 40000);
+            QVERIFY(w.thread.isRunning());
+            QTest::qWait(50);
+            const pid_t reader = readerTid();
+            QVERIFY(reader > 0);
+            QVERIFY(pin(0, 1));
+            const QByteArray first = "FIRST-" + QByteArray::number(round) + "-", second = "SECOND-HALF";
+            QElapsedTimer apart;
             QVERIFY(line.write(first));
+            apart.start();
             QTest::qWait(10); // the reader has the first half and waits for more
-            const bool held = holdProcessor0(150, [&] {
+            qint64 gapMs = 0;
+            const bool held = holdBack(reader, 150, [&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 line.write(second);
+                gapMs = apart.elapsed();
             });
             if (!held)
-                QSKIP("no real-time thread may run here to hold the reader back");
-            sent << first + second;
-            QTest::qWait(200);
+                QSKIP("the reader cannot be held back here");
+            QTRY_VERIFY_WITH_TIMEOUT(!w.rx.codes.isEmpty(), 5000);
+            QTest::qWait(100);
+            // Where this thread was itself kept from writing, the line really was silent: no case.
+            if (gapMs > 30)
+                continue;
+            ++staged;
+            QCOMPARE(w.rx.codes, QList<QByteArray>{first + second});
         }
-        QTRY_COMPARE_WITH_TIMEOUT(w.rx.codes.size(), sent.size(), 5000);
-        QCOMPARE(w.rx.codes, sent);
         cpu_set_t all;
         CPU_ZERO(&all);
         for (int c = 0; c < CPU_SETSIZE && c < sysconf(_SC_NPROCESSORS_ONLN); ++c)
             CPU_SET(c, &all);
         ::sched_setaffinity(0, sizeof all, &all);
+        if (staged == 0)
+            QSKIP("the machine was too busy to write the two halves close together");
     }
 
     // Longer than the first block, it is still one code; longer than the longest, none, and said.
