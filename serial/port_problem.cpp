@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -35,6 +36,28 @@ QString lockName(const QString& location)
     QString name = location.startsWith(QLatin1String("/dev/")) ? location.mid(5) : location;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     return QStringLiteral("LCK..") + name;
+}
+
+// The process number a lock file names, in each of the forms programs write: a binary int of four
+// bytes (the oldest), ten characters of ASCII and a newline ("      1234\n", UUCP's), or a
+// number first with a name and more after it ("1234\nsleep\nhost\n", Qt's; "1234 minicom\n").
+qint64 lockPid(const QByteArray& text)
+{
+    const bool ascii = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 0x20 && c < 0x7f) || c == '\n' || c == '\r' || c == '\t';
+    });
+    if (text.size() == 4 && !ascii) {
+        qint32 pid = 0;
+        std::memcpy(&pid, text.constData(), 4);
+        return pid;
+    }
+    const QByteArray trimmed = text.trimmed();
+    int digits = 0;
+    while (digits < trimmed.size() && trimmed[digits] >= '0' && trimmed[digits] <= '9')
+        ++digits;
+    bool ok = false;
+    const qint64 pid = trimmed.left(digits).toLongLong(&ok);
+    return ok ? pid : 0;
 }
 
 QString groupName(gid_t gid)
@@ -79,14 +102,27 @@ PortHolder lockOwner(const QString& location)
         QFile lock(QLatin1String(dir) + QLatin1Char('/') + name);
         if (!lock.open(QIODevice::ReadOnly))
             continue;
-        // Both forms hold the process number first: "1234\n..." and the old "      1234\n".
-        bool ok = false;
-        const qint64 pid = QString::fromLatin1(lock.readLine()).trimmed().toLongLong(&ok);
-        if (ok && pid > 0 && pid != QCoreApplication::applicationPid() &&
+        const qint64 pid = lockPid(lock.read(128));
+        if (pid > 0 && pid != QCoreApplication::applicationPid() &&
             (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
             return PortHolder{pid, programOf(pid)};
     }
     return PortHolder{};
+}
+
+void clearDeadLock(const QString& location)
+{
+    const QString name = lockName(location);
+    for (const char* dir : kLockDirs) {
+        QFile lock(QLatin1String(dir) + QLatin1Char('/') + name);
+        if (!lock.open(QIODevice::ReadOnly))
+            continue;
+        const qint64 pid = lockPid(lock.read(128));
+        lock.close();
+        if (pid > 0 && pid != QCoreApplication::applicationPid() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+            errno == ESRCH)
+            lock.remove();
+    }
 }
 
 OpenFailure diagnose(const QString& location, const QString& systemError)

@@ -39,4 +39,8 @@ OpenFailure diagnose(const QString& location, const QString& systemError);
 // The process named by the lock file of the port with this device path, if it is alive and not us.
 PortHolder lockOwner(const QString& location);
 
+// Removes the port's lock files that name a process no longer running, in any form they were
+// written in; the serial port class would keep one it cannot read as a lock still held.
+void clearDeadLock(const QString& location);
+
 } // namespace port_problem

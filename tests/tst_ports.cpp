@@ -44,6 +44,28 @@ QStringList items(const QComboBox& box)
     return names;
 }
 
+// A lock file for the port at `path`, as a program of `form` writes it, naming `pid`; its path.
+QString writeLock(QString path, const QString& form, qint64 pid)
+{
+    QByteArray text;
+    if (form == QLatin1String("qt"))
+        text = QByteArray::number(pid) + "\nsleep\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    else if (form == QLatin1String("uucp"))
+        text = QByteArray::number(pid).rightJustified(10, ' ') + "\n";
+    else if (form == QLatin1String("binary"))
+        text = QByteArray(reinterpret_cast<const char*>(&pid), 4); // little-endian, as it was written
+    else
+        text = QByteArray::number(pid);
+    for (const char* dir : {"/var/lock", "/run/lock", "/tmp"}) {
+        QFile file(QStringLiteral("%1/LCK..%2").arg(QLatin1String(dir), path.mid(5).replace('/', '_')));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file.write(text);
+            return file.fileName();
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 class PortsTest : public QObject
@@ -330,8 +352,10 @@ private slots:
                                                  << "\u8bbe\u5907 %1 \u4e0d\u5b58\u5728" << 1;
         QTest::newRow("hung-up line") << "hungup"
                                       << "The device %1 is not there" << 0;
-        QTest::newRow("locked by another program") << "locked"
-                                                   << "%1 is in use by another program: sleep (process " << 0;
+        for (const char* form : {"qt", "uucp", "binary", "bare"})
+            QTest::newRow(qPrintable(QStringLiteral("locked by another program, %1 form").arg(form)))
+                << QStringLiteral("locked-%1").arg(form) << "%1 is in use by another program: sleep (process "
+                << 0;
         QTest::newRow("not a serial line") << "null"
                                            << "The system says: " << 0;
     }
@@ -352,20 +376,12 @@ private slots:
             line->hangUp();
         } else if (kind == QLatin1String("null")) {
             path = QStringLiteral("/dev/null");
-        } else if (kind == QLatin1String("locked")) {
-            // A lock file as another Qt program leaves it: its process number, name and host.
+        } else if (kind.startsWith(QLatin1String("locked"))) {
+            // A live program's lock file, in the form it writes: Qt's (number, name, host),
+            // UUCP's ASCII (ten characters), the old binary int, or a bare number.
             holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
             QVERIFY(holder.waitForStarted());
-            for (const char* dir : {"/var/lock", "/run/lock", "/tmp"}) {
-                QFile file(
-                    QStringLiteral("%1/LCK..%2").arg(QLatin1String(dir), path.mid(5).replace('/', '_')));
-                if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                    file.write(QByteArray::number(holder.processId()) + "\nsleep\n" +
-                               QSysInfo::machineHostName().toUtf8() + "\n");
-                    lock = file.fileName();
-                    break;
-                }
-            }
+            lock = writeLock(path, kind.mid(7), holder.processId());
             QVERIFY(!lock.isEmpty());
         }
         Dialog* d = m_fx.start(path.isEmpty() ? QStringList() : QStringList{path},
@@ -392,6 +408,30 @@ private slots:
         const QString want = reason.contains(QLatin1String("%1")) ? reason.arg(path) : reason;
         QVERIFY2(second.startsWith(want), qPrintable(second));
         QVERIFY(child<QComboBox>(d, "m_port")->isEnabled()); // still closed
+    }
+
+    // A lock whose process is gone stops nothing, in whatever form it was written.
+    void deadLocksDoNotStopOpen_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const char* form : {"qt", "uucp", "binary", "bare"})
+            QTest::newRow(form) << QString::fromLatin1(form);
+    }
+    void deadLocksDoNotStopOpen()
+    {
+        QFETCH(QString, form);
+        PtyLine line;
+        QProcess gone;
+        gone.start(QStringLiteral("true"), QStringList());
+        QVERIFY(gone.waitForFinished());
+        const QString lock = writeLock(line.path(), form, gone.processId() ? gone.processId() : 999999);
+        QVERIFY(!lock.isEmpty());
+        m_fx.start({line.path()});
+        openButton()->click();
+        const bool opened = openButton()->text() == QStringLiteral("&Close");
+        if (!opened)
+            QFile::remove(lock); // while open, the lock there is Fyro's own
+        QVERIFY(opened);
     }
 
     void noPermissionNamesTheGroupAndTheCommand()

@@ -76,7 +76,12 @@ void Dialog::closePort(bool byUser)
 bool Dialog::openPort(bool byUser)
 {
     const PortInfo port = m_ports->selected();
-    if (!port_control::openPort(m_serialPort, port.name, ui.m_baud->currentText())) {
+    // A lock held by a live program is respected in every form it takes: the serial port class
+    // would take one without its own fields for stale, delete it and open the port.
+    const bool lockedByOther = port_problem::lockOwner(port.location).pid != 0;
+    if (!lockedByOther)
+        port_problem::clearDeadLock(port.location);
+    if (lockedByOther || !port_control::openPort(m_serialPort, port.name, ui.m_baud->currentText())) {
         if (!byUser)
             return false;
         // The old text stays as it was, with the reason on a line of its own.
