@@ -255,6 +255,8 @@ private slots:
         QTest::addColumn<bool>("told");
         QTest::newRow("GBK") << QByteArray("GBK") << QStringLiteral("\u4e1c\u4eac") << false;
         QTest::newRow("unknown") << QByteArray("NO-SUCH-PAGE") << QString() << true;
+        // 1.4 MB of a name: said, cut short, and the start is not held up by it.
+        QTest::newRow("huge") << "NO-SUCH-PAGE" + QByteArray(1400 * 1000, 'X') << QString() << true;
     }
     void codePage()
     {
@@ -274,6 +276,7 @@ private slots:
         if (!decoded.isEmpty())
             QCOMPARE(text, decoded);
         QCOMPARE(note.contains(QStringLiteral("The code page NO-SUCH-PAGE")), told);
+        QVERIFY2(note.size() < 400, qPrintable(QStringLiteral("%1 characters").arg(note.size())));
     }
 };
 

@@ -85,7 +85,7 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     if (!code_page::setAnsi(codePage.toLatin1()))
         problems << tr("The code page %1 named in fyro.ini is not known here: ANSI codes are decoded "
                        "with the locale's, %2.")
-                        .arg(codePage, QString::fromLatin1(code_page::ansiName()));
+                        .arg(settings::shortened(codePage), QString::fromLatin1(code_page::ansiName()));
     m_notice = new Notice(this);
 
     connect(ui.m_more, SIGNAL(clicked()), this, SLOT(slo_moreClicked()));

@@ -195,13 +195,19 @@ DeliveryOptions readDelivery(const QSettings& file)
     return options;
 }
 
+QString shortened(const QString& value)
+{
+    constexpr int kShown = 60;
+    return value.size() <= kShown ? value : value.left(kShown) + QStringLiteral("\u2026");
+}
+
 code_content::Rules readData(const QSettings& file, QStringList* problems)
 {
     code_content::Rules rules;
     const auto unknown = [&](const QString& key, const QString& value, const char* used) {
         problems->append(
             QCoreApplication::translate("Dialog", "The value %1 of %2 in fyro.ini is not known; %3 is used.")
-                .arg(value.left(40), key, QLatin1String(used)));
+                .arg(shortened(value), key, QLatin1String(used)));
     };
     const QString lineEnd = textOf(file.value(QStringLiteral("data/lineend"))).trimmed().toLower();
     if (lineEnd == QLatin1String("keep"))

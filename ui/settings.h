@@ -43,6 +43,9 @@ void restoreForm(const QSettings& file, QWidget* form);
 // The optional [delivery] group: read when present, never written, so a file without it keeps
 // exactly the nine keys and one with it keeps what the user wrote.
 DeliveryOptions readDelivery(const QSettings& file);
+// A value as a message shows it: a long one cut, so a crafted file cannot fill the screen or the log.
+QString shortened(const QString& value);
+
 // The optional `data` group: what line ends, separators and control characters become. A value
 // it does not know is said in `problems`, and the default kept.
 code_content::Rules readData(const QSettings& file, QStringList* problems);
