@@ -562,6 +562,60 @@ def terminal_lines(line, targets):
             proc.wait(5)
 
 
+def repeated_keys(line, targets):
+    """Typed, two like keys in a row get two server times: a release and a press of one key at the
+    same time is how the server reports auto-repeat, and LibreOffice, like xdotool's targets,
+    drops such a press (4006381300000 came out as 40638130). xev shows each event's time."""
+    for t in targets.values():
+        t.stop()
+    out = os.path.join(WORK, "xev.txt")
+    with open(out, "w") as f:
+        proc = subprocess.Popen(["xev", "-name", "fyro-xev-target", "-event", "keyboard"], stdout=f,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+    fyro = None
+    try:
+        window = wait_for(lambda: find_window("^fyro-xev-target$"), 15)
+        if not window:
+            raise RuntimeError("xev did not show its window")
+        fyro = Fyro(line, {"method": "type"}, 20000, framed=False)
+        fyro.open_port()
+        activate(window)
+        code = "4006381300000"
+        line.write(code.encode())
+        events = []
+        def parse():
+            events.clear()
+            kind = time_ = None
+            with open(out, errors="replace") as f:
+                for l in f:
+                    if l.startswith("KeyPress") or l.startswith("KeyRelease"):
+                        kind = l.split()[0]
+                    elif kind and " time " in l:
+                        time_ = int(l.split(" time ")[1].split(",")[0])
+                    elif kind and "keycode" in l:
+                        events.append((kind, time_, int(l.split("keycode ")[1].split()[0])))
+                        kind = None
+            return sum(1 for e in events if e[0] == "KeyRelease") >= len(code) + 1
+        wait_for(parse, 10)
+        time.sleep(0.3)
+        parse()
+        same = [(a, b) for a, b in zip(events, events[1:])
+                if a[0] == "KeyRelease" and b[0] == "KeyPress" and a[2] == b[2] and a[1] == b[1]]
+        presses = [e for e in events if e[0] == "KeyPress"]
+        if same or len(presses) != len(code) + 1:
+            log("FAIL: repeated keys: %d presses for %d keys; %d release and press pairs at one time"
+                % (len(presses), len(code) + 1, len(same)))
+            failures.append("repeated keys")
+        else:
+            log("ok: %s typed: %d presses, no release and press of one key at one server time" % (code, len(presses)))
+    finally:
+        if fyro:
+            fyro.stop()
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGTERM)
+            proc.wait(5)
+
+
 def close_with_codes_waiting(line, targets):
     """Close drops what is still waiting; nothing is typed after it."""
     target = targets["qt"]
@@ -696,7 +750,7 @@ def main():
         managers.use(None)
         run("setxkbmap", "us")
         for scenario in (own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
-                         line_content, terminal_lines):
+                         line_content, terminal_lines, repeated_keys):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue
             try:

@@ -17,9 +17,9 @@ namespace
 
 // Flushed at once unless asked not to: a key sent alone must not wait in the buffer while
 // another connection (the toolkit's) acts; typed text goes out in one write at its end.
-void fake(Display* d, unsigned code, bool down, bool flush = true)
+void fake(Display* d, unsigned code, bool down, bool flush = true, unsigned long delayMs = CurrentTime)
 {
-    XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
+    XTestFakeKeyEvent(d, code, down ? True : False, delayMs);
     if (flush)
         XFlush(d);
 }
@@ -155,13 +155,16 @@ bool X11Injector::canType() const
     return true;
 }
 
-void X11Injector::tap(unsigned code, bool shift)
+void X11Injector::tap(unsigned code, bool shift, bool again)
 {
     Display* d = m_display.get();
     const unsigned shiftCode = shift ? m_keymap->keyForSym(XK_Shift_L).code : 0;
     if (shiftCode)
         fake(d, shiftCode, true, false);
-    fake(d, code, true, false);
+    // A release and a press of the same key at one server time is how the server reports
+    // auto-repeat, and applications (LibreOffice among them) then drop the press: the second
+    // of two like keys waits a millisecond, so it has a time of its own.
+    fake(d, code, true, false, again ? 1 : CurrentTime);
     fake(d, code, false, false);
     if (shiftCode)
         fake(d, shiftCode, false, false);
@@ -197,9 +200,12 @@ size_t X11Injector::typeText(const std::u32string& characters)
         return 0;
     }
     PlainKeyboard plain(m_display.get());
+    unsigned last = 0;
     for (const X11Keymap::Key& key : keys)
-        if (key.code)
-            tap(key.code, key.shift);
+        if (key.code) {
+            tap(key.code, key.shift, key.code == last);
+            last = key.code;
+        }
     return keys.size();
 }
 

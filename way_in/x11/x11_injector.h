@@ -29,7 +29,8 @@ public:
 private:
     explicit X11Injector(X11Display display);
     unsigned keycodeFor(int virtualKey);
-    void tap(unsigned code, bool shift);
+    // `again`: the same key as the one tapped just before.
+    void tap(unsigned code, bool shift, bool again);
 
     X11Display m_display;
     std::unique_ptr<X11Keymap> m_keymap;
