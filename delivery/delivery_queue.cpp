@@ -46,6 +46,12 @@ DeliveryQueue::DeliveryQueue(DeliveryKit kit, std::function<DeliveryForm()> read
     });
     // Said when it happens (a refused consent, a portal gone), not only at the next code.
     m_kit.keys->setLostHandler([this] { tellNoKeysOnce(); });
+    m_kit.keys->setCannotTypeHandler([this] {
+        if (!m_toldCannotType) {
+            m_toldCannotType = true;
+            emit charactersLeftOut();
+        }
+    });
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &DeliveryQueue::focusChanged,
             Qt::QueuedConnection);
 }

@@ -56,6 +56,8 @@ signals:
     // Something in a code was changed on its way in (code_content::Change bits); each kind is
     // said once per run.
     void contentChanged(unsigned changes);
+    // A character could not be typed on this keyboard and was left out; said once per run.
+    void charactersLeftOut();
 
 private:
     void deliverNext();
@@ -81,5 +83,6 @@ private:
     bool m_holding = false;
     bool m_toldNoKeys = false;
     bool m_toldGaveUp = false;
+    bool m_toldCannotType = false;
     unsigned m_toldChanges = 0;
 };

@@ -209,6 +209,10 @@ void Dialog::connectDelivery()
                        "they were left out.");
         tell(said.join(QLatin1Char('\n')));
     });
+    connect(m_delivery, &DeliveryQueue::charactersLeftOut, this, [this] {
+        tell(tr("A character of a code has no key on this keyboard and no spare key could be given it, so it "
+                "was left out. method=paste in the [delivery] group of fyro.ini pastes codes instead."));
+    });
     connect(m_delivery, &DeliveryQueue::overflowed, this, [this](int dropped) {
         tell(tr("%1 code(s) came faster than they could be typed and were dropped.").arg(dropped));
     });

@@ -36,7 +36,8 @@ public:
     virtual bool canType() const { return false; }
     // Types the start of `text` and returns how many of its characters were typed. Less than all
     // means the rest must wait typeableInMs() before it can be typed without risk of a wrong
-    // character. Characters that cannot be typed at all are passed over and counted as typed.
+    // character. Characters that cannot be typed at all are passed over, counted as typed, and
+    // told through cannotType().
     virtual size_t typeText(const std::u32string& text)
     {
         (void)text;
@@ -52,6 +53,8 @@ public:
     // Told when keys stop working while the program runs: the user refused consent, or the
     // service that sent them went away.
     void setLostHandler(std::function<void()> handler) { m_lost = std::move(handler); }
+    // Told when typeText passed over a character that no key here can give.
+    void setCannotTypeHandler(std::function<void()> handler) { m_cannotType = std::move(handler); }
 
 protected:
     void keysLost()
@@ -59,7 +62,13 @@ protected:
         if (m_lost)
             m_lost();
     }
+    void cannotType()
+    {
+        if (m_cannotType)
+            m_cannotType();
+    }
 
 private:
     std::function<void()> m_lost;
+    std::function<void()> m_cannotType;
 };

@@ -175,5 +175,9 @@ sudo usermod -aG %2 $USER
         <source>A code of %1 bytes came from the reader, more than the %2 one code may have: it was left out whole.</source>
         <translation>读取器发来一个 %1 字节的条码，超过了单个条码最多的 %2 字节：它被整体略去。</translation>
     </message>
+    <message>
+        <source>A character of a code has no key on this keyboard and no spare key could be given it, so it was left out. method=paste in the [delivery] group of fyro.ini pastes codes instead.</source>
+        <translation>条码中的某个字符在此键盘上没有对应按键，也无法为它分配空闲按键，因此被略去。在 fyro.ini 的 [delivery] 组中设置 method=paste 可改为粘贴条码。</translation>
+    </message>
 </context>
 </TS>

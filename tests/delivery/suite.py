@@ -322,11 +322,11 @@ def joins(got, codes):
     return count if i == len(codes) else None
 
 
-def check(name, got, codes, allowed_joins=0):
+def check(name, got, codes, allowed_joins=0, framed=True):
     """Every code exactly once, whole, in order, each submitted by its own Enter. A pseudo-terminal
     on a busy machine now and then hands two quick writes to the reader together, and no reader
     can then see the silence between them; that is framing, not delivery, and is counted apart."""
-    want = [PREFIX + c + SUFFIX for c in codes]
+    want = [PREFIX + c + SUFFIX for c in codes] if framed else list(codes)
     if got == want:
         log("ok: %s (%d codes)" % (name, len(want)))
         return True
@@ -616,6 +616,60 @@ def repeated_keys(line, targets):
             proc.wait(5)
 
 
+def killed_while_typing(line, targets):
+    """Fyro killed in the middle of a typed code, the X server paused so that only part of its key
+    stream gets there: keys left down (Shift among them) and spare keys left bound. The next Fyro
+    gives both back, types what the layout lacks rightly, and the user's own keys are unshifted;
+    afterwards no spare stays bound."""
+    xpid = int(os.environ.get("FYRO_XVFB_PID", "0"))
+    if not xpid:
+        log("skip: killed while typing: the X server's process is not known")
+        return
+    target = only_target(targets, "qt")
+    ordinary = run("xmodmap", "-pke").stdout
+    code = "ÜBER-GRÜSSE-東京-ΩMEGA-ÄÖÜ-ñ-€-" * 4
+    for round_ in range(4):
+        fyro = Fyro(line, {"method": "type"}, 20000, framed=False)
+        try:
+            fyro.open_port()
+            activate(target.window)
+            line.write(code.encode())
+            time.sleep(0.025 + 0.01 * round_)  # Fyro is in the middle of its keys
+            os.kill(xpid, signal.SIGSTOP)
+            time.sleep(0.1)
+            fyro.proc.kill()
+            fyro.proc.wait()
+        finally:
+            os.kill(xpid, signal.SIGCONT)
+            fyro.stop()
+        time.sleep(0.3)
+        target.reset()
+        fyro = Fyro(line, {"method": "type"}, 20000, framed=False)
+        try:
+            fyro.open_port()
+            activate(target.window)
+            line.write(("Grüße ñ Ωmega-%d" % round_).encode())
+            wait_for(lambda: target.received(), 10)
+            run("xdotool", "type", "--delay", "20", "probe abc")
+            run("xdotool", "key", "Return")
+            wait_for(lambda: len(target.received()) >= 2, 10)
+            time.sleep(0.3)
+            check("killed while typing, round %d: the next Fyro, then the user's own keys" % round_,
+                  target.received(), ["Grüße ñ Ωmega-%d" % round_, "probe abc"], framed=False)
+            # Once its guard time is over, the new one has given its spares back too.
+            time.sleep(1.5)
+            left = [l for l in run("xmodmap", "-pke").stdout.splitlines() if l not in ordinary.splitlines()]
+            if left:
+                log("FAIL: spare keys still bound after the run: %r" % left[:5])
+                failures.append("spares left bound")
+        finally:
+            fyro.stop()
+        left = [l for l in run("xmodmap", "-pke").stdout.splitlines() if l not in ordinary.splitlines()]
+        if left:
+            log("FAIL: spare keys still bound after Fyro ended: %r" % left[:5])
+            failures.append("spares left after exit")
+
+
 def close_with_codes_waiting(line, targets):
     """Close drops what is still waiting; nothing is typed after it."""
     target = targets["qt"]
@@ -750,7 +804,7 @@ def main():
         managers.use(None)
         run("setxkbmap", "us")
         for scenario in (own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
-                         line_content, terminal_lines, repeated_keys):
+                         line_content, terminal_lines, repeated_keys, killed_while_typing):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue
             try:

@@ -22,6 +22,7 @@ while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
 export DISPLAY=:$n
 Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xpid=$!
+export FYRO_XVFB_PID=$xpid # for tests that pause the server
 pids=""
 cleanup() { kill $pids $xpid 2>/dev/null; wait 2>/dev/null; }
 trap cleanup EXIT INT TERM

@@ -79,6 +79,28 @@ std::unique_ptr<X11Injector> X11Injector::create(X11Display display)
 X11Injector::X11Injector(X11Display display)
     : m_display(std::move(display)), m_keymap(std::make_unique<X11Keymap>(m_display.get()))
 {
+    releaseLeftovers();
+    m_unbind.setSingleShot(true);
+    QObject::connect(&m_unbind, &QTimer::timeout, [this] { scheduleUnbind(); });
+}
+
+void X11Injector::scheduleUnbind()
+{
+    if (const int next = m_keymap->unbindIdle(); next > 0)
+        m_unbind.start(next);
+}
+
+void X11Injector::releaseLeftovers()
+{
+    // A Fyro killed in the middle of a code leaves keys down on the server's XTest device, Shift
+    // among them, and every key the user presses then comes out shifted. A release sent through
+    // XTest ends only a press that XTest made: keys the user holds are not touched.
+    char keys[32] = {};
+    XQueryKeymap(m_display.get(), keys);
+    for (unsigned code = 8; code < 256; ++code)
+        if (keys[code / 8] & (1 << (code % 8)))
+            XTestFakeKeyEvent(m_display.get(), code, False, CurrentTime);
+    XFlush(m_display.get());
 }
 
 X11Injector::~X11Injector()
@@ -110,6 +132,8 @@ unsigned X11Injector::keycodeFor(int virtualKey)
     if (unsigned spare = m_keymap->spareFor(sym)) {
         if (m_keymap->boundJustNow(spare))
             QThread::msleep(X11Keymap::kFreshBindingMs);
+        if (!m_unbind.isActive())
+            m_unbind.start(X11Keymap::kRebindGuardMs);
         m_vBorrowed = virtualKey == vk::V;
         return spare;
     }
@@ -178,6 +202,7 @@ size_t X11Injector::typeText(const std::u32string& characters)
     // key that uses it only if it is given a moment for it.
     std::vector<X11Keymap::Key> keys;
     bool fresh = false;
+    bool dropped = false; // a character no key and no spare can give
     for (size_t i = 0; i < characters.size(); ++i) {
         const char32_t c = characters[i];
         const KeySym sym = key_table::ofTyped(characters, i);
@@ -193,10 +218,12 @@ size_t X11Injector::typeText(const std::u32string& characters)
                 fresh = fresh || m_keymap->boundJustNow(key.code);
             }
         }
+        dropped = dropped || (sym != NoSymbol && !key.code);
         keys.push_back(key); // code 0: nothing a key could give, passed over
     }
     if (fresh) {
         m_waitMs = X11Keymap::kFreshBindingMs;
+        scheduleUnbind();
         return 0;
     }
     PlainKeyboard plain(m_display.get());
@@ -206,6 +233,9 @@ size_t X11Injector::typeText(const std::u32string& characters)
             tap(key.code, key.shift, key.code == last);
             last = key.code;
         }
+    scheduleUnbind();
+    if (dropped)
+        cannotType();
     return keys.size();
 }
 

@@ -5,6 +5,7 @@
 #include "way_in/key_injector.h"
 #include "x11_display.h"
 
+#include <QTimer>
 #include <memory>
 
 class X11Keymap;
@@ -32,8 +33,12 @@ private:
     // `again`: the same key as the one tapped just before.
     void tap(unsigned code, bool shift, bool again);
 
+    void releaseLeftovers();
+    void scheduleUnbind();
+
     X11Display m_display;
     std::unique_ptr<X11Keymap> m_keymap;
+    QTimer m_unbind;                // gives idle spares back
     unsigned m_pressed[0x100] = {}; // keycode sent for each virtual key still down
     bool m_vBorrowed = false;       // the last V was sent on a spare keycode
     int m_waitMs = 0;               // what typeText last asked to wait

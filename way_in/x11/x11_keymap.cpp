@@ -1,14 +1,66 @@
 #include "x11_keymap.h"
 
+#include <QCryptographicHash>
+#include <QSysInfo>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <cerrno>
+#include <signal.h>
+#include <unistd.h>
 #include <xkbcommon/xkbcommon.h>
+
+namespace
+{
+// The claims: triples of host, process and keycode, 32 bits each.
+constexpr int kClaimSize = 3;
+
+// Holds the server for the while: what is read of the map and the claims stays true until the
+// binding that follows is made.
+class ServerGrab
+{
+public:
+    explicit ServerGrab(Display* d) : m_d(d) { XGrabServer(d); }
+    ~ServerGrab()
+    {
+        XUngrabServer(m_d);
+        XFlush(m_d);
+    }
+
+private:
+    Display* m_d;
+};
+
+bool unboundNow(Display* d, unsigned code)
+{
+    int perCode = 0;
+    KeySym* syms = XGetKeyboardMapping(d, KeyCode(code), 1, &perCode);
+    bool none = true;
+    for (int i = 0; syms && i < perCode; ++i)
+        none = none && syms[i] == NoSymbol;
+    if (syms)
+        XFree(syms);
+    return none;
+}
+
+bool alive(long pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+} // namespace
 
 X11Keymap::X11Keymap(_XDisplay* display) : m_display(display)
 {
     m_clock.start();
+    m_claimsAtom = XInternAtom(display, "_FYRO_SPARE_KEYCODES", False);
+    const QByteArray host = QCryptographicHash::hash(
+        QSysInfo::machineUniqueId() + QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1);
+    m_host =
+        long(uint32_t(uchar(host[0]) << 24 | uchar(host[1]) << 16 | uchar(host[2]) << 8 | uchar(host[3])) &
+             0x7fffffff);
     watchForChanges();
+    reclaimLeftovers();
     read();
     // Keycode 8 is left alone: some toolkits take it for no key at all.
     for (int code = m_xkb->min_key_code + 1; code <= m_xkb->max_key_code; ++code)
@@ -18,14 +70,98 @@ X11Keymap::X11Keymap(_XDisplay* display) : m_display(display)
 
 X11Keymap::~X11Keymap()
 {
-    for (const Spare& s : m_spares)
-        if (s.keysym) {
-            KeySym none = NoSymbol;
-            XChangeKeyboardMapping(m_display, int(s.code), 1, &none, 1);
-        }
-    XFlush(m_display);
+    {
+        const ServerGrab grab(m_display);
+        for (Spare& s : m_spares)
+            if (s.keysym)
+                setSpare(s, NoSymbol);
+    }
     if (m_xkb)
         XkbFreeKeyboard(m_xkb, 0, True);
+}
+
+std::vector<long> X11Keymap::claims() const
+{
+    std::vector<long> out;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), m_claimsAtom, 0, 4096, False, XA_INTEGER,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_INTEGER && format == 32 && data) {
+        const long* values = reinterpret_cast<const long*>(data); // format 32 comes as longs
+        out.assign(values, values + (count / kClaimSize) * kClaimSize);
+    }
+    if (data)
+        XFree(data);
+    return out;
+}
+
+void X11Keymap::writeClaims(const std::vector<long>& claims)
+{
+    if (claims.empty())
+        XDeleteProperty(m_display, DefaultRootWindow(m_display), m_claimsAtom);
+    else
+        XChangeProperty(m_display, DefaultRootWindow(m_display), m_claimsAtom, XA_INTEGER, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(claims.data()),
+                        int(claims.size()));
+}
+
+void X11Keymap::reclaimLeftovers()
+{
+    const ServerGrab grab(m_display);
+    std::vector<long> kept;
+    const std::vector<long> all = claims();
+    for (size_t i = 0; i + kClaimSize <= all.size(); i += kClaimSize) {
+        const long host = all[i], pid = all[i + 1], code = all[i + 2];
+        if (host == m_host && !alive(pid)) {
+            // A Fyro killed before it could give its spare back: the key still types its last
+            // character, and no one would ever take it for a spare again.
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(m_display, int(code), 1, &none, 1);
+            continue;
+        }
+        kept.insert(kept.end(), {host, pid, code});
+    }
+    if (kept.size() != all.size())
+        writeClaims(kept);
+}
+
+void X11Keymap::setSpare(Spare& spare, unsigned long keysym)
+{
+    // Twice: a lone letter would be read as its lower case without Shift and its upper case with.
+    KeySym syms[2] = {keysym, keysym};
+    XChangeKeyboardMapping(m_display, int(spare.code), keysym ? 2 : 1, syms, 1);
+    std::vector<long> all = claims();
+    const long pid = long(::getpid());
+    std::vector<long> kept;
+    for (size_t i = 0; i + kClaimSize <= all.size(); i += kClaimSize)
+        if (!(all[i] == m_host && all[i + 1] == pid && all[i + 2] == long(spare.code)))
+            kept.insert(kept.end(), {all[i], all[i + 1], all[i + 2]});
+    if (keysym)
+        kept.insert(kept.end(), {m_host, pid, long(spare.code)});
+    writeClaims(kept);
+    spare.keysym = keysym;
+}
+
+int X11Keymap::unbindIdle()
+{
+    const qint64 now = m_clock.elapsed();
+    qint64 next = -1;
+    bool any = false;
+    for (const Spare& s : m_spares)
+        any = any || (s.keysym && now - s.lastUse >= kRebindGuardMs);
+    if (any) {
+        const ServerGrab grab(m_display);
+        for (Spare& s : m_spares)
+            if (s.keysym && now - s.lastUse >= kRebindGuardMs)
+                setSpare(s, NoSymbol);
+    }
+    for (const Spare& s : m_spares)
+        if (s.keysym)
+            next = next < 0 ? s.lastUse + kRebindGuardMs - now : qMin(next, s.lastUse + kRebindGuardMs - now);
+    return int(next < 0 ? -1 : qMax<qint64>(1, next));
 }
 
 void X11Keymap::watchForChanges()
@@ -115,29 +251,35 @@ X11Keymap::Key X11Keymap::keyForSym(unsigned long keysym) const
 unsigned X11Keymap::spareFor(unsigned long keysym)
 {
     const qint64 now = m_clock.elapsed();
-    Spare* pick = nullptr;
-    for (Spare& s : m_spares) {
-        if (s.keysym == keysym) {
-            s.lastUse = now;
-            return s.code;
+    for (;;) {
+        Spare* pick = nullptr;
+        for (Spare& s : m_spares) {
+            if (s.keysym == keysym) {
+                s.lastUse = now;
+                return s.code;
+            }
+            if (now - s.lastUse < kRebindGuardMs && s.keysym)
+                continue;
+            // Taken meanwhile by another program (a second Fyro, a tool like ours): not ours to bind.
+            if (!s.keysym && m_xkb && XkbKeyNumGroups(m_xkb, int(s.code)) != 0)
+                continue;
+            if (!pick || (pick->keysym && (!s.keysym || s.lastUse < pick->lastUse)))
+                pick = &s;
         }
-        if (now - s.lastUse < kRebindGuardMs && s.keysym)
+        if (!pick)
+            return 0;
+        // Our copy of the map may be old: under the grab, a spare that another program (a second
+        // Fyro) has bound since is found and left to it, and no one can bind ours in between.
+        const ServerGrab grab(m_display);
+        if (!pick->keysym && !unboundNow(m_display, pick->code)) {
+            m_spares.erase(m_spares.begin() + (pick - m_spares.data()));
             continue;
-        // Taken meanwhile by another program (a second Fyro, a tool like ours): not ours to bind.
-        if (!s.keysym && m_xkb && XkbKeyNumGroups(m_xkb, int(s.code)) != 0)
-            continue;
-        if (!pick || (pick->keysym && (!s.keysym || s.lastUse < pick->lastUse)))
-            pick = &s;
+        }
+        setSpare(*pick, keysym);
+        pick->lastUse = now;
+        pick->boundAt = now;
+        return pick->code;
     }
-    if (!pick)
-        return 0;
-    // Twice: a lone letter would be read as its lower case without Shift and its upper case with.
-    KeySym syms[2] = {keysym, keysym};
-    XChangeKeyboardMapping(m_display, int(pick->code), 2, syms, 1);
-    pick->keysym = keysym;
-    pick->lastUse = now;
-    pick->boundAt = now;
-    return pick->code;
 }
 
 bool X11Keymap::boundJustNow(unsigned code) const

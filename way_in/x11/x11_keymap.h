@@ -1,6 +1,8 @@
 // The keyboard as the X server has it now: which key, with or without Shift, gives a character
 // in the current group; and spare keycodes, with no symbols of their own, that we bind for a
-// while to characters the layout lacks.
+// while to characters the layout lacks. Every spare a Fyro binds is claimed in a property of the
+// root window (host, process, keycode), under a grab of the server, so two Fyros never bind the
+// same one, and one whose Fyro was killed is found and given back by the next.
 #pragma once
 
 #include <QElapsedTimer>
@@ -22,10 +24,16 @@ public:
         bool shift = false;
     };
 
+    // Gives back, first, the spares that a Fyro no longer running left bound.
     explicit X11Keymap(_XDisplay* display);
     // Gives the spare keycodes back their empty state; call once no event that uses them can be
     // read any more.
     ~X11Keymap();
+
+    // Unbinds the spares whose guard time has passed, so the characters of the last codes are not
+    // left on the keyboard map for anyone to read; returns the ms until the next one may be, or
+    // -1 when none is bound.
+    int unbindIdle();
 
     // Reads the map again if the server said it changed, and the current group. A round trip.
     void update();
@@ -61,6 +69,12 @@ private:
     void read();
     bool isSpare(unsigned code) const;
     void watchForChanges();
+    // Binds or unbinds `code` and records the claim; under a grab of the server already.
+    void setSpare(Spare& spare, unsigned long keysym);
+    // The claims on the root window, and writing them back.
+    std::vector<long> claims() const;
+    void writeClaims(const std::vector<long>& claims);
+    void reclaimLeftovers();
 
     _XDisplay* m_display;
     _XkbDesc* m_xkb = nullptr;
@@ -69,4 +83,6 @@ private:
     QHash<unsigned long, Key> m_bySym;
     std::vector<Spare> m_spares;
     QElapsedTimer m_clock;
+    unsigned long m_claimsAtom = 0;
+    long m_host = 0; // this machine, as the claims name it
 };
