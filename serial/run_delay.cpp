@@ -1,5 +1,6 @@
 #include "run_delay.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,4 +24,14 @@ qint64 RunDelay::ns() const
     char* end = nullptr;
     std::strtoll(text, &end, 10);
     return end && *end == ' ' ? std::strtoll(end, nullptr, 10) : 0;
+}
+
+qint64 silenceBeforeBytes(qint64 sinceCounted, qint64 lateSinceCounted, qint64 waitBegan, qint64 limitNs,
+                          qint64 lateInWait)
+{
+    // A timer fires no sooner than asked; the run delay is read a little after it is counted.
+    constexpr qint64 kSlackNs = 200000;
+    const qint64 wokeAt = sinceCounted - lateInWait;
+    const bool limitRanOut = limitNs >= 0 && wokeAt >= waitBegan + limitNs - kSlackNs;
+    return std::max<qint64>(0, limitRanOut ? sinceCounted : sinceCounted - lateSinceCounted);
 }

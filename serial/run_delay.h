@@ -19,3 +19,12 @@ public:
 private:
     int m_fd = -1;
 };
+
+// How long the line was silent before bytes that a wait just returned with, in ns. `sinceCounted`
+// is the time since the silence was last accounted up to; `lateSinceCounted` and `lateInWait`
+// the run delay since then and during the wait; `waitedFor` how long the wait began since
+// `counted`, and `limitNs` its limit (negative: none). When the bytes woke the wait, they came
+// when the thread became ready to run, so all the time it then waited for a processor is no
+// silence; when the limit ran out first, the whole stretch was.
+qint64 silenceBeforeBytes(qint64 sinceCounted, qint64 lateSinceCounted, qint64 waitBegan, qint64 limitNs,
+                          qint64 lateInWait);

@@ -108,8 +108,12 @@ void SerialThread::readUntilStopped()
 
     while (m_running.load()) {
         const long long due = framer.pollsUntilEmit();
-        // Idle lines are waited on without a limit; a stop request wakes the wait.
-        const long long limit = due < 0 ? -1 : std::max(0LL, due - (clock.nsecsElapsed() - counted) / 1000);
+        // Idle lines are waited on without a limit; a stop request wakes the wait. The silence
+        // still due is the line's: time the thread could not run is not taken for it.
+        const qint64 waitStart = clock.nsecsElapsed();
+        const qint64 lateAtWait = late.ns();
+        const long long limit =
+            due < 0 ? -1 : std::max(0LL, due - (waitStart - counted - (lateAtWait - lateAtCounted)) / 1000);
         bool ready = port->bytesAvailable() > 0;
         if (!ready && m_wait->wait(port->handle(), limit) == LineWait::Readable)
             ready = port->waitForReadyRead(0);
@@ -118,14 +122,12 @@ void SerialThread::readUntilStopped()
         const qint64 now = clock.nsecsElapsed();
 
         if (ready) {
-            // The line was silent from the last poll until the bytes came, and they came when
-            // they woke us, less the time this thread then waited for a processor: a busy
-            // machine holding the reader back is no silence on the line, and must not cut a
-            // code. Counting the rest first matters when the silence did run out while the
-            // reader was late: the code that was due then is handed over before the new bytes
-            // join anything.
+            // A busy machine holding the reader back is no silence on the line (see run_delay.h);
+            // a code that was due is still handed over before the new bytes join anything.
             const qint64 lateNow = late.ns();
-            framer.silence(std::max<qint64>(0, now - counted - (lateNow - lateAtCounted)) / 1000);
+            framer.silence(silenceBeforeBytes(now - counted, lateNow - lateAtCounted, waitStart - counted,
+                                              limit < 0 ? -1 : limit * 1000, lateNow - lateAtWait) /
+                           1000);
             lateAtCounted = lateNow;
             qint64 n;
             while ((n = port->read(chunk, sizeof chunk)) > 0)

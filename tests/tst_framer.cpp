@@ -1,4 +1,5 @@
 // The silence framer fed poll results: the framing rule, errors, stops and oversize bursts.
+#include "serial/run_delay.h"
 #include "serial/silence_framer.h"
 
 #include <QTest>
@@ -138,6 +139,38 @@ private slots:
         QCOMPARE(h.got().size(), 3);
         QCOMPARE(h.got().last(), QByteArray("next"));
         QCOMPARE(h.tooLong, QList<long long>({20LL * 64 * 1024}));
+    }
+
+    // The silence before bytes a wait returned with, from the clock and the thread's run delay
+    // (ms here): time the reader waited for a processor is no silence, unless the silence had
+    // run out before the bytes came.
+    void silenceBeforeBytes_data()
+    {
+        QTest::addColumn<double>("since");
+        QTest::addColumn<double>("lateSince");
+        QTest::addColumn<double>("waitBegan");
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<double>("lateInWait");
+        QTest::addColumn<double>("silence");
+        QTest::newRow("not held") << 20.0 << 0.0 << 0.1 << 40.0 << 0.0 << 20.0;
+        QTest::newRow("held once the bytes woke it") << 150.0 << 140.0 << 0.5 << 40.0 << 140.0 << 10.0;
+        QTest::newRow("held before the wait, the bytes waiting")
+            << 125.0 << 120.0 << 120.5 << 40.0 << 0.0 << 5.0;
+        QTest::newRow("the silence ran out, then held") << 150.0 << 109.5 << 0.5 << 40.0 << 109.5 << 150.0;
+        QTest::newRow("an idle line, no limit") << 5000.0 << 3.0 << 0.0 << -1.0 << 3.0 << 4997.0;
+    }
+    void silenceBeforeBytes()
+    {
+        QFETCH(double, since);
+        QFETCH(double, lateSince);
+        QFETCH(double, waitBegan);
+        QFETCH(double, limit);
+        QFETCH(double, lateInWait);
+        QFETCH(double, silence);
+        const auto ns = [](double ms) { return qint64(ms * 1e6); };
+        QCOMPARE(::silenceBeforeBytes(ns(since), ns(lateSince), ns(waitBegan), limit < 0 ? -1 : ns(limit),
+                                      ns(lateInWait)),
+                 ns(silence));
     }
 
     // Random poll sequences against a plain model of the same rule, one empty poll at a time.

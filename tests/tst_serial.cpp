@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
-#include <pthread.h>
 #include <sched.h>
 #include <thread>
 #include <unistd.h>
@@ -327,8 +326,13 @@ private slots:
 
     // The reader held back in the middle of a code, as a busy machine does: the time it could
     // not run is no silence on the line, and the code arrives whole.
-    void heldBackReaderDoesNotCutACode()
+    // The reader held back in the middle of a code, as a busy machine does: the time it could
+    // not run is no silence on the line, and the code arrives whole. (That the silence running out
+    // while the reader is held still ends a code is in the framer's table: a hold strong enough to
+    // keep the reader from its timer holds the kernel's delivery of the bytes as well.)
+    void heldBackReader()
     {
+        constexpr int gapMs = 2;
         if (sysconf(_SC_NPROCESSORS_ONLN) < 2)
             QSKIP("needs two processors: one to hold, one for the line");
         int staged = 0;
@@ -345,18 +349,17 @@ private slots:
             QVERIFY(line.write(first));
             apart.start();
             QTest::qWait(10); // the reader has the first half and waits for more
-            qint64 gapMs = 0;
+            qint64 apartMs = 0;
             const bool held = holdBack(reader, 150, [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
                 line.write(second);
-                gapMs = apart.elapsed();
+                apartMs = apart.elapsed();
             });
             if (!held)
                 QSKIP("the reader cannot be held back here");
-            QTRY_VERIFY_WITH_TIMEOUT(!w.rx.codes.isEmpty(), 5000);
-            QTest::qWait(100);
-            // Where this thread was itself kept from writing, the line really was silent: no case.
-            if (gapMs > 30)
+            QTRY_VERIFY_WITH_TIMEOUT(w.rx.codes.join().size() == first.size() + second.size(), 5000);
+            // Where this thread was itself late to write, the gap was not the one staged: no case.
+            if (qAbs(apartMs - 10 - gapMs) > 20)
                 continue;
             ++staged;
             QCOMPARE(w.rx.codes, QList<QByteArray>{first + second});

@@ -113,10 +113,11 @@ def shot(name):
 class Line:
     """A pseudo-terminal bound over /dev/ttyS0; the test writes codes into its other side."""
 
-    def __init__(self):
+    def __init__(self, bind=True):
         self.master, self.slave = pty.openpty()
         tty.setraw(self.slave)
-        subprocess.run(["mount", "--bind", os.ttyname(self.slave), "/dev/ttyS0"], check=True)
+        if bind:
+            subprocess.run(["mount", "--bind", os.ttyname(self.slave), "/dev/ttyS0"], check=True)
 
     def speed(self):
         return termios.tcgetattr(self.slave)[4]
@@ -243,8 +244,9 @@ class Managers:
 
 
 class Fyro:
-    def __init__(self, line, delivery, waittimes, end1="Enter", data=None, framed=True):
-        self.dir = os.path.join(WORK, "fyro")
+    def __init__(self, line, delivery, waittimes, end1="Enter", data=None, framed=True, name="fyro", wrap=(),
+                 besides=()):
+        self.dir = os.path.join(WORK, name)
         shutil.rmtree(self.dir, ignore_errors=True)
         os.makedirs(self.dir)
         ini = ("[comm]\nport=ttyS0\nbaud=9600\n[config]\nencoding=UTF8\nprefix=%s\nsuffix=%s\nendkey1=%s\n"
@@ -257,8 +259,13 @@ class Fyro:
             f.write(ini)
         self.line = line
         self.out = open(os.path.join(self.dir, "out.txt"), "w")
-        self.proc = subprocess.Popen([FYRO], cwd=self.dir, stdout=self.out, stderr=subprocess.STDOUT)
-        self.window = wait_for(lambda: find_window("^Fyro v1.0$"), 15)
+        self.proc = subprocess.Popen([*wrap, FYRO], cwd=self.dir, stdout=self.out, stderr=subprocess.STDOUT)
+
+        def own_window():
+            r = run("xdotool", "search", "--onlyvisible", "--name", "^Fyro v1.0$", check=False)
+            ids = [w for w in r.stdout.split() if w not in besides]
+            return ids[0] if ids else None
+        self.window = wait_for(own_window, 15)
         if not self.window:
             raise RuntimeError("no Fyro dialog")
 
@@ -670,6 +677,47 @@ def killed_while_typing(line, targets):
             failures.append("spares left after exit")
 
 
+def two_fyros(line, targets):
+    """Two Fyros on one display (two readers, two people at one seat) typing characters the layout
+    lacks at the same time: each takes spare keys of its own, so every character comes out as it
+    was sent, though the two streams interleave. The second Fyro runs in a mount namespace of its
+    own, with its own pseudo-terminal over /dev/ttyS0 and its own /run/lock."""
+    import collections
+    target = only_target(targets, "qt")
+    second = Line(bind=False)
+    wrap = ["unshare", "-m", "--propagation", "private", "sh", "-c",
+            'mount --bind "$0" /dev/ttyS0 && mount -t tmpfs tmpfs /run/lock && exec "$@"', os.ttyname(second.slave)]
+    a = Fyro(line, {"method": "type"}, 20000, framed=False)
+    b = None
+    try:
+        a.open_port()
+        b = Fyro(second, {"method": "type"}, 20000, framed=False, name="fyro-second", wrap=wrap, besides=(a.window,))
+        b.open_port()
+        activate(target.window)
+        target.reset()
+        sent = ""
+        for i in range(10):
+            one, two = "東京-Ωü€ñ-%d" % i, "Grüße-Ωλ-ß-%d" % i
+            line.write(one.encode())
+            second.write(two.encode())
+            sent += one + two
+            time.sleep(0.4)
+        wait_for(lambda: len("".join(target.received())) >= len(sent), 15)
+        time.sleep(0.5)
+        got = "".join(target.received())
+        wrong = sum((collections.Counter(sent) - collections.Counter(got)).values())
+        if wrong or len(got) != len(sent):
+            log("FAIL: two Fyros typing at once: %d of %d characters not as sent (got %r)" % (wrong, len(sent), got[:80]))
+            failures.append("two fyros")
+            shot("fail two fyros")
+        else:
+            log("ok: two Fyros typing at once: all %d characters as sent" % len(sent))
+    finally:
+        a.stop()
+        if b:
+            b.stop()
+
+
 def close_with_codes_waiting(line, targets):
     """Close drops what is still waiting; nothing is typed after it."""
     target = targets["qt"]
@@ -804,7 +852,7 @@ def main():
         managers.use(None)
         run("setxkbmap", "us")
         for scenario in (own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
-                         line_content, terminal_lines, repeated_keys, killed_while_typing):
+                         line_content, terminal_lines, repeated_keys, killed_while_typing, two_fyros):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue
             try:
