@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 
 #include <algorithm>
 #include <cerrno>
@@ -95,34 +96,43 @@ QList<PortHolder> otherHolders(const QString& location)
     return holders;
 }
 
-PortHolder lockOwner(const QString& location)
+namespace
 {
+bool runs(qint64 pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The port's lock files, with the process each names (0 where none can be read), but ours.
+QList<QPair<QString, qint64>> lockFiles(const QString& location)
+{
+    QList<QPair<QString, qint64>> found;
     const QString name = lockName(location);
     for (const char* dir : kLockDirs) {
         QFile lock(QLatin1String(dir) + QLatin1Char('/') + name);
         if (!lock.open(QIODevice::ReadOnly))
             continue;
         const qint64 pid = lockPid(lock.read(128));
-        if (pid > 0 && pid != QCoreApplication::applicationPid() &&
-            (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
-            return PortHolder{pid, programOf(pid)};
+        if (pid != QCoreApplication::applicationPid())
+            found.append({lock.fileName(), pid});
     }
+    return found;
+}
+} // namespace
+
+PortHolder lockOwner(const QString& location)
+{
+    for (const auto& [path, pid] : lockFiles(location))
+        if (pid > 0 && runs(pid))
+            return PortHolder{pid, programOf(pid)};
     return PortHolder{};
 }
 
 void clearDeadLock(const QString& location)
 {
-    const QString name = lockName(location);
-    for (const char* dir : kLockDirs) {
-        QFile lock(QLatin1String(dir) + QLatin1Char('/') + name);
-        if (!lock.open(QIODevice::ReadOnly))
-            continue;
-        const qint64 pid = lockPid(lock.read(128));
-        lock.close();
-        if (pid > 0 && pid != QCoreApplication::applicationPid() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
-            errno == ESRCH)
-            lock.remove();
-    }
+    for (const auto& [path, pid] : lockFiles(location))
+        if (pid > 0 && !runs(pid))
+            QFile::remove(path);
 }
 
 OpenFailure diagnose(const QString& location, const QString& systemError)

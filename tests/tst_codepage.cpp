@@ -19,19 +19,25 @@ class CodePageTest : public QObject
 
     QTemporaryDir m_locales;
 
-    // Decodes `bytes` in a process of its own started under `locale` (from m_locales).
-    QString decodedUnder(const QString& locale, const QByteArray& bytes)
+    // What this test program prints, run again with `args` under `locale` (from m_locales).
+    QByteArray underLocale(const QString& locale, const QStringList& args)
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LOCPATH"), m_locales.path());
         env.insert(QStringLiteral("LC_ALL"), locale);
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--decode"), QString::fromLatin1(bytes.toHex())});
-        if (!child.waitForFinished(30000))
-            return QStringLiteral("(hung)");
-        return QString::fromUtf8(QByteArray::fromHex(child.readAllStandardOutput().trimmed()));
+        child.start(QCoreApplication::applicationFilePath(), args);
+        if (!child.waitForFinished(60000))
+            return QByteArrayLiteral("(hung)");
+        return child.readAllStandardOutput().trimmed();
+    }
+
+    // Decodes `bytes` in a process of its own started under `locale`.
+    QString decodedUnder(const QString& locale, const QByteArray& bytes)
+    {
+        return QString::fromUtf8(QByteArray::fromHex(
+            underLocale(locale, {QStringLiteral("--decode"), QString::fromLatin1(bytes.toHex())})));
     }
 
 private slots:
@@ -129,15 +135,9 @@ private slots:
     void likeIconv()
     {
         QFETCH(QString, locale);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LOCPATH"), m_locales.path());
-        env.insert(QStringLiteral("LC_ALL"), locale);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--compare"), QStringLiteral("3000")});
-        QVERIFY(child.waitForFinished(60000));
-        const QStringList said = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '));
+        const QStringList said =
+            QString::fromLatin1(underLocale(locale, {QStringLiteral("--compare"), QStringLiteral("3000")}))
+                .split(QLatin1Char(' '));
         QVERIFY2(said.size() >= 2 && said.at(1) == QLatin1String("0"),
                  qPrintable(said.join(QLatin1Char(' '))));
     }
