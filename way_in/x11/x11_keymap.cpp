@@ -130,10 +130,7 @@ void X11Keymap::reclaimLeftovers()
 
 void X11Keymap::setSpare(Spare& spare, unsigned long keysym)
 {
-    // Twice: a lone letter would be read as its lower case without Shift and its upper case with.
-    KeySym syms[2] = {keysym, keysym};
-    XChangeKeyboardMapping(m_display, int(spare.code), keysym ? 2 : 1, syms, 1);
-    std::vector<long> all = claims();
+    const std::vector<long> all = claims();
     const long pid = long(::getpid());
     std::vector<long> kept;
     for (size_t i = 0; i + kClaimSize <= all.size(); i += kClaimSize)
@@ -141,7 +138,14 @@ void X11Keymap::setSpare(Spare& spare, unsigned long keysym)
             kept.insert(kept.end(), {all[i], all[i + 1], all[i + 2]});
     if (keysym)
         kept.insert(kept.end(), {m_host, pid, long(spare.code)});
-    writeClaims(kept);
+    // The claim goes out before the binding and after the unbinding, in one write with it: a
+    // Fyro killed in between leaves a claim without a binding, never a binding without a claim.
+    KeySym syms[2] = {keysym, keysym}; // a lone letter: lower case without Shift, upper with
+    if (keysym)
+        writeClaims(kept);
+    XChangeKeyboardMapping(m_display, int(spare.code), keysym ? 2 : 1, syms, 1);
+    if (!keysym)
+        writeClaims(kept);
     spare.keysym = keysym;
 }
 
