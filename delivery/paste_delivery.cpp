@@ -24,6 +24,8 @@ PasteDelivery::PasteDelivery(PasteClipboard* clipboard, FetchWatch* watch, QObje
     connect(&m_wait, &QTimer::timeout, this, &PasteDelivery::timedOut);
     m_retry.setSingleShot(true);
     m_retry.setInterval(kRetryPasteMs);
+    m_hold.setSingleShot(true);
+    connect(&m_hold, &QTimer::timeout, this, [this] { emit done(true); });
     // No fetch has come, so no paste has happened: the second chord cannot paste twice.
     connect(&m_retry, &QTimer::timeout, this, [this] {
         if (m_watching && !m_watch->sawText())
@@ -63,6 +65,7 @@ void PasteDelivery::cancel()
 {
     m_wait.stop();
     m_retry.stop();
+    m_hold.stop();
     if (m_watching)
         m_watch->disarm();
     m_watching = false;
@@ -79,7 +82,10 @@ void PasteDelivery::fetched()
     putBackUsersClipboard();
     for (int key : m_ends)
         sendEndKey(*m_keys, key);
-    emit done(true);
+    if (const int hold = m_watch->holdAfterMs(); hold > 0)
+        m_hold.start(hold); // the next code goes on the clipboard only then
+    else
+        emit done(true);
 }
 
 void PasteDelivery::brokenOff()

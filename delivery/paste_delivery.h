@@ -42,6 +42,7 @@ private:
     FetchWatch* m_watch;
     QTimer m_wait;
     QTimer m_retry;
+    QTimer m_hold; // the clipboard kept a while after the end keys
     QList<int> m_ends;
     bool m_watching = false;
     bool m_triedAgain = false;

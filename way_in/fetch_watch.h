@@ -20,6 +20,10 @@ public:
     // Returns once the platform has carried out everything the toolkit sent before, so that keys
     // sent after it reach the target after the answer to its fetch.
     virtual void syncAnswer() {}
+    // How long the clipboard must stay as it is after the end keys of a paste that was over:
+    // an application that reads a paste more than once (Chromium) drops it when the clipboard
+    // changes before it has done with it, and the Enter would then submit an empty field.
+    virtual int holdAfterMs() const { return 0; }
 
 signals:
     // Emitted once per arm(), once the paste is over: the text has been fetched, and the toolkit

@@ -39,6 +39,11 @@ public:
     void disarm() override;
     bool sawText() const override { return m_reads > 0; }
     void syncAnswer() override;
+    int holdAfterMs() const override
+    {
+        const Reader reader = m_readers.value(m_client);
+        return reader.reads > 1 ? reader.quietMs : 0;
+    }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message,
                            qt_compat::NativeEventResult* result) override;
