@@ -113,6 +113,9 @@ t0=$(date +%s%N)
 wait_for 'locked' 30 || fail "the port was not opened again after the replug"
 t1=$(date +%s%N)
 echo "reopened $(( (t1 - t0) / 1000000 )) ms after the replug"
+# The lock file comes at the start of the open; what the line holds before the open is done is
+# old news, thrown away as the open ends. A reader scans later than this, as the first scan did.
+sleep 0.5
 focus "$T" || fail "target lost the focus"
 scan "AFTER-2"
 wait_for '[ "$(value second)" = "AFTER-2" ]' || fail "scan after the replug: target holds $(tr '\n' ' ' <"$work/target.txt")"
