@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPort>
-#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <atomic>
@@ -378,7 +377,10 @@ private slots:
     {
         PtyLine line;
         Worker w(line.path(), 50000);
-        QSignalSpy tooLong(&w.thread, &SerialThread::sig_codeTooLong);
+        // Taken on this thread, as the dialog takes it: the signal comes from the worker's.
+        QList<qint64> tooLong;
+        QObject::connect(&w.thread, &SerialThread::sig_codeTooLong, &w.rx,
+                         [&](qint64 bytes) { tooLong << bytes; });
         QByteArray burst(12000, '\0');
         for (int i = 0; i < burst.size(); ++i)
             burst[i] = char(i * 7 % 251);
@@ -388,7 +390,7 @@ private slots:
         QVERIFY(w.rx.allTerminated);
         QVERIFY(line.write(QByteArray(1024 * 1024, 'M')));
         QTRY_COMPARE_WITH_TIMEOUT(tooLong.size(), 1, 10000);
-        QVERIFY(tooLong.first().at(0).toLongLong() >= 1024 * 1024); // the pty may add what came late
+        QVERIFY(tooLong.first() >= 1024 * 1024); // the pty may add what came late
         QCOMPARE(w.rx.codes.size(), 1);
     }
 
