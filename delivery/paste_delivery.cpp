@@ -28,8 +28,10 @@ PasteDelivery::PasteDelivery(PasteClipboard* clipboard, FetchWatch* watch, QObje
     connect(&m_hold, &QTimer::timeout, this, [this] { emit done(true); });
     // No fetch has come, so no paste has happened: the second chord cannot paste twice.
     connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (m_watching && !m_watch->sawText())
+        if (m_watching && !m_watch->sawText()) {
+            m_watch->pastedAgain();
             m_keys->sendPasteRetry();
+        }
     });
     // Queued, so the toolkit has answered the request before anything else happens.
     connect(m_watch, &FetchWatch::fetched, this, &PasteDelivery::fetched, Qt::QueuedConnection);
@@ -45,7 +47,6 @@ void PasteDelivery::deliver(const QString& text, const QList<int>& ends)
     if (m_restore && !m_clipboard->holdsOurs())
         m_usersClipboard.reset(m_clipboard->copyOfCurrent());
     m_clipboard->put(codeMimeData(text));
-    m_triedAgain = false;
     m_watching = m_keys->canSendKeys() && m_watch->canObserve();
     if (m_watching)
         m_watch->arm();
@@ -92,16 +93,9 @@ void PasteDelivery::brokenOff()
 {
     if (!m_watching || !m_wait.isActive())
         return;
-    // Nothing was inserted (Chromium, now and then, on a busy machine), so one more Ctrl+V
-    // cannot paste twice; after a second break the code is given up on.
-    if (m_triedAgain) {
-        giveUp();
-        return;
-    }
-    m_triedAgain = true;
-    m_watch->arm();
-    sendKeyChord(*m_keys, vk::Control, vk::V);
-    m_wait.start(kFetchTimeoutMs);
+    // Some of the text may be in already: a second paste could put it in twice, so the code is
+    // given up on and the user told.
+    giveUp();
 }
 
 void PasteDelivery::timedOut()

@@ -45,7 +45,6 @@ private:
     QTimer m_hold; // the clipboard kept a while after the end keys
     QList<int> m_ends;
     bool m_watching = false;
-    bool m_triedAgain = false;
     bool m_restore = false;
     std::unique_ptr<QMimeData> m_usersClipboard;
 };

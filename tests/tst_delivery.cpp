@@ -443,25 +443,21 @@ private slots:
         QCOMPARE(told.count(), 1);
     }
 
-    // A paste the application broke off is tried once more; broken off again, it is given up on.
-    void brokenOffPasteIsTriedOnceMore()
+    // A paste the application broke off is never sent again, as part of it may be in: it is
+    // given up on without its end keys, the user is told, and the next code goes on.
+    void brokenOffPasteIsNotPastedTwice()
     {
         Rig rig;
         QSignalSpy told(&rig.queue, &DeliveryQueue::gaveUp);
         push(rig.queue, "1");
         push(rig.queue, "2");
         rig.watch->breakOff();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.watch->armed, 2000);
-        QVERIFY(rig.keys->events == chord() + chord());
-        rig.watch->fetch();
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("2"), 2000);
-        QVERIFY(rig.keys->events == chord() + chord() + tap(vk::Enter) + chord());
-        rig.watch->breakOff();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.watch->armed, 2000);
-        rig.watch->breakOff();
-        QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, 2000);
-        QTest::qWait(50);
-        QVERIFY(rig.keys->events == chord() + chord() + tap(vk::Enter) + chord() + chord());
+        QVERIFY(rig.keys->events == chord() + chord());
+        QCOMPARE(told.count(), 1);
+        rig.watch->fetch();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.keys->events.size(), size_t(2 * 4 + 2), 2000);
+        QVERIFY(rig.keys->events == chord() + chord() + tap(vk::Enter));
     }
 
     // Typing: the text in one stream with its end keys after it, in pieces where the injector must

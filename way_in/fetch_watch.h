@@ -17,6 +17,9 @@ public:
     virtual void disarm() {}
     // Whether the focused application has asked for the text since arm().
     virtual bool sawText() const { return false; }
+    // The paste chord went out once more, as nothing had read the text: the reads seen now may
+    // be two pastes', so they teach nothing about how the application reads.
+    virtual void pastedAgain() {}
     // Returns once the platform has carried out everything the toolkit sent before, so that keys
     // sent after it reach the target after the answer to its fetch.
     virtual void syncAnswer() {}
@@ -29,7 +32,7 @@ signals:
     // Emitted once per arm(), once the paste is over: the text has been fetched, and the toolkit
     // has answered.
     void fetched();
-    // Instead of fetched(): the application read the text fewer times than it does for a paste
-    // and then stopped, so it has most likely dropped this paste.
+    // Instead of fetched(): the application began to read the text and broke off, so it has most
+    // likely dropped this paste. Whether part of it went in cannot be known.
     void brokenOff();
 };

@@ -1,7 +1,9 @@
-"""A GTK 3 target for the delivery tests and benchmarks.
+"""A GTK target for the delivery tests and benchmarks, GTK 3 or (FYRO_GTK=4) GTK 4.
 
     gtk_target.py submit FILE   one entry whose Enter submits it: appends its text to FILE as a
                                 line, then empties it, as a form at a counter would
+    gtk_target.py view FILE     one text view, Enter a new line in it; FILE always holds what the
+                                view holds (written whole on every change, then renamed)
     gtk_target.py stamps FILE   one text view; for every change, writes "MICROSECONDS LINE" for
                                 its last line to FILE (a pipe), on the monotonic clock
 
@@ -13,42 +15,61 @@ import time
 
 import gi
 
-gi.require_version("Gtk", "3.0")
-from gi.repository import Gtk  # noqa: E402
+GTK = os.environ.get("FYRO_GTK", "3")
+gi.require_version("Gtk", "4.0" if GTK == "4" else "3.0")
+from gi.repository import GLib, Gtk  # noqa: E402
+
+
+def text_of(buf):
+    return buf.get_text(buf.get_start_iter(), buf.get_end_iter(), False)
 
 
 def main():
     mode, out = sys.argv[1], sys.argv[2]
+    if GTK == "4":
+        Gtk.init()
     window = Gtk.Window(title="fyro-gtk-target")
-    if mode == "stamps":
-        fd = os.open(out, os.O_WRONLY)
+    if mode in ("stamps", "view"):
         view = Gtk.TextView()
         buf = view.get_buffer()
+        if mode == "stamps":
+            fd = os.open(out, os.O_WRONLY)
 
-        def changed(b):
-            end = b.get_end_iter()
-            start = end.copy()
-            start.set_line_offset(0)
-            last = b.get_text(start, end, False)
-            if last:
-                os.write(fd, b"%d %s\n" % (time.monotonic_ns() // 1000, last.encode("utf-8")))
+            def changed(b):
+                end = b.get_end_iter()
+                start = end.copy()
+                start.set_line_offset(0)
+                last = b.get_text(start, end, False)
+                if last:
+                    os.write(fd, b"%d %s\n" % (time.monotonic_ns() // 1000, last.encode("utf-8")))
+        else:
+            def changed(b):
+                with open(out + ".new", "w", encoding="utf-8", newline="") as f:
+                    f.write(text_of(b))
+                os.replace(out + ".new", out)
 
         buf.connect("changed", changed)
-        window.add(view)
+        widget = view
     else:
-        entry = Gtk.Entry()
+        widget = Gtk.Entry()
 
         def submit(e):
             with open(out, "a", encoding="utf-8") as f:
                 f.write(e.get_text() + "\n")
             e.set_text("")
 
-        entry.connect("activate", submit)
-        window.add(entry)
+        widget.connect("activate", submit)
     window.set_default_size(400, 120)
-    window.connect("destroy", Gtk.main_quit)
-    window.show_all()
-    Gtk.main()
+    loop = GLib.MainLoop()
+    if GTK == "4":
+        window.set_child(widget)
+        window.connect("close-request", lambda *_: loop.quit() or False)
+        window.present()
+    else:
+        window.add(widget)
+        window.connect("destroy", lambda *_: loop.quit())
+        window.show_all()
+    loop.run()
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ letters). Codes 500, 50 and 10 ms apart, ASCII and UTF-8, pasted and typed. Afte
 the situations around it: Fyro's own dialog focused, Close with codes waiting, a flood past the
 bound, restore=1, and the history hint.
 """
+import json
 import os
 import pty
 import shutil
@@ -32,6 +33,7 @@ FYRO, QT_TARGET, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 ONLY = sys.argv[4:]
 
 PREFIX, SUFFIX = "[", "]"
+CALC_PORT = 2002
 ASCII = ["4006381333931", "CODE-{n}-ab", "X{n}Y", "0123456789012"]
 UTF8 = ["Grüße-{n}", "東京-2026-{n}", "€ 12,50-{n}", "é{n}è", "{n}-Ωμέγα"]
 
@@ -65,8 +67,28 @@ ROWS = [
     ("chromium us 50 utf8 type", "chromium", None, "us", 50, "utf8", "type"),
     ("chromium copyq gr 50 utf8 type", "chromium", "copyq", "gr", 50, "utf8", "type"),
     ("xterm us 500 utf8 type", "xterm", None, "us", 500, "utf8", "type"),
+    # LibreOffice Calc, codes down column A: it reads the clipboard on a second connection of its
+    # own, and takes two like keys at one server time for auto-repeat.
+    ("calc us 50 ascii paste", "calc", None, "us", 50, "ascii", "paste"),
+    ("calc copyq de 10 utf8 paste", "calc", "copyq", "de", 10, "utf8", "paste"),
+    ("calc us 10 ascii type", "calc", None, "us", 10, "ascii", "type"),
+    # A GTK 4 text view, one line a code: it reads a paste once and inserts it later.
+    ("gtk4 us 50 ascii paste", "gtk4", None, "us", 50, "ascii", "paste"),
+    ("gtk4 us 10 utf8 paste", "gtk4", None, "us", 10, "utf8", "paste"),
+    ("gtk4 clipman us 10 ascii paste", "gtk4", "clipman", "us", 10, "ascii", "paste"),
+    ("gtk4 us 10 utf8 type", "gtk4", None, "us", 10, "utf8", "type"),
 ]
-CODES_FOR_GAP = {500: 4, 50: 15, 10: 30}
+# The machine busy: two processes spinning on every core, as a build or a browser tab would.
+ROWS += [
+    ("busy qt us 20 ascii paste", "qt", None, "us", 20, "ascii", "paste"),
+    ("busy gtk us 20 utf8 paste", "gtk", None, "us", 20, "utf8", "paste"),
+    ("busy gtk4 us 20 ascii paste", "gtk4", None, "us", 20, "ascii", "paste"),
+    ("busy chromium us 20 ascii paste", "chromium", None, "us", 20, "ascii", "paste"),
+    ("busy qt us 20 utf8 type", "qt", None, "us", 20, "utf8", "type"),
+    ("busy gtk4 us 20 ascii type", "gtk4", None, "us", 20, "ascii", "type"),
+    ("busy chromium us 20 utf8 type", "chromium", None, "us", 20, "utf8", "type"),
+]
+CODES_FOR_GAP = {500: 4, 50: 15, 20: 20, 10: 30}
 
 failures = []
 
@@ -148,6 +170,17 @@ class Target:
         elif self.kind == "gtk":
             cmd = ["/usr/bin/python3", os.path.join(HERE, "gtk_target.py"), "submit", self.out]
             title = "^fyro-gtk-target$"
+        elif self.kind == "gtk4":
+            # A fresh view each row: its file holds all the view holds.
+            env["FYRO_GTK"] = "4"
+            cmd = ["/usr/bin/python3", os.path.join(HERE, "gtk_target.py"), "view", self.out]
+            title = "^fyro-gtk-target$"
+        elif self.kind == "calc":
+            profile = os.path.join(WORK, "calc-profile")
+            cmd = ["soffice", "--calc", "--norestore", "--nologo", "--nolockcheck",
+                   "-env:UserInstallation=file://" + profile,
+                   "--accept=socket,host=127.0.0.1,port=%d;urp;" % CALC_PORT]
+            title = "LibreOffice Calc$"
         elif self.kind == "xterm":
             cmd = ["xterm", "-u8", "-T", "fyro-xterm-target", "-e", "sh", "-c", 'stty -echo; exec cat >> "$0"', self.out]
             title = "^fyro-xterm-target$"
@@ -163,9 +196,11 @@ class Target:
             title = "fyro-web-target"
         self.proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      start_new_session=True)
-        self.window = wait_for(lambda: find_window(title), 30)
+        self.window = wait_for(lambda: find_window(title), 60 if self.kind == "calc" else 30)
         if not self.window:
             raise RuntimeError("the %s target did not show its window" % self.kind)
+        if self.kind == "calc" and not wait_for(lambda: self.calc("clear").returncode == 0, 30, 0.5):
+            raise RuntimeError("Calc did not answer over UNO")
         if self.kind == "chromium" and not wait_for(lambda: self.web.ready, 30):
             raise RuntimeError("the page did not load")
         time.sleep(0.5)
@@ -173,15 +208,28 @@ class Target:
     def alive(self):
         return self.proc and self.proc.poll() is None
 
+    def calc(self, what):
+        return subprocess.run(["/usr/bin/python3", os.path.join(HERE, "calc_cells.py"), str(CALC_PORT), what],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=30)
+
     def reset(self):
+        if self.kind == "gtk4":
+            self.stop()
         if not self.alive():
             self.start()
         open(self.out, "w").close()
         self.web.codes.clear()
+        if self.kind == "calc":
+            self.calc("clear")
 
     def received(self):
         if self.kind == "chromium":
             return self.web.received()
+        if self.kind == "calc":
+            cells = [json.loads(c) for c in self.calc("read").stdout.splitlines()]
+            while cells and cells[-1] == "":
+                cells.pop()
+            return cells
         # One line a submission; not splitlines(), which also splits at GS, RS and FS.
         with open(self.out, encoding="utf-8", errors="replace", newline="") as f:
             lines = f.read().split("\n")
@@ -356,7 +404,25 @@ def check(name, got, codes, allowed_joins=0, framed=True):
 
 def waittimes_for(gap_ms):
     # Silence in microseconds: well below the gap, well above the gaps inside one write.
-    return 3000 if gap_ms <= 10 else 20000
+    return 3000 if gap_ms <= 10 else 5000 if gap_ms <= 20 else 20000
+
+
+class Busy:
+    """Two processes spinning on every core while it is held."""
+
+    def __init__(self, on):
+        self.procs = []
+        if on:
+            for _ in range(2 * (os.cpu_count() or 1)):
+                self.procs.append(subprocess.Popen(["sh", "-c", "while :; do :; done"]))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.procs:
+            p.kill()
+            p.wait()
 
 
 def run_row(row, line, targets, managers):
@@ -365,18 +431,23 @@ def run_row(row, line, targets, managers):
     run("setxkbmap", "us")
     target = targets[kind]
     target.reset()
+    with Busy(name.startswith("busy ")):
+        run_codes(name, line, target, layout, gap, charset, method)
+
+
+def run_codes(name, line, target, layout, gap, charset, method):
     fyro = Fyro(line, {"method": method} if method != "paste" else None, waittimes_for(gap))
     try:
         fyro.open_port()
         # Changed while Fyro runs, as a user switching layouts would.
         run("setxkbmap", layout)
         activate(target.window)
-        codes = codes_for(charset, CODES_FOR_GAP[gap], name.split()[0][:1].upper())
+        codes = codes_for(charset, CODES_FOR_GAP[gap], target.kind[:1].upper())
         send(line, codes, gap)
         total = sum(len(c) for c in codes)
         wait_for(lambda: sum(max(0, len(g) - 2) for g in target.received()) >= total, 10 + len(codes) * 0.2)
         time.sleep(0.3)  # anything doubled or late would show now
-        check(name, target.received(), codes, {10: len(codes) // 10, 50: 1}.get(gap, 0))
+        check(name, target.received(), codes, {10: len(codes) // 10, 20: 1, 50: 1}.get(gap, 0))
     finally:
         fyro.stop()
 
@@ -833,7 +904,7 @@ def main():
     os.makedirs(WORK, exist_ok=True)
     line = Line()
     web = WebServer()
-    targets = {k: Target(k, web) for k in ("qt", "gtk", "chromium", "xterm")}
+    targets = {k: Target(k, web) for k in ("qt", "gtk", "gtk4", "calc", "chromium", "xterm")}
     managers = Managers()
     started = time.monotonic()
     try:

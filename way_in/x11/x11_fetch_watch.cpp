@@ -9,20 +9,7 @@
 X11FetchWatch::X11FetchWatch(X11Display display, QObject* parent) : FetchWatch(parent), m_focus(display)
 {
     m_quiet.setSingleShot(true);
-    connect(&m_quiet, &QTimer::timeout, this, [this] {
-        Reader& reader = m_readers[m_client];
-        if (m_reads < reader.reads) {
-            disarm();
-            emit brokenOff();
-            return;
-        }
-        reader.reads = m_reads;
-        if (!reader.quietMs)
-            reader.quietMs = reader.reads > 1 ? kQuietMs : kShortQuietMs;
-        disarm();
-        m_sinceDone.start();
-        emit fetched();
-    });
+    connect(&m_quiet, &QTimer::timeout, this, &X11FetchWatch::quietEnded);
     Display* d = display.get();
     m_clipboard = unsigned(XInternAtom(d, "CLIPBOARD", False));
     // The text formats the toolkit offers for plain text.
@@ -37,13 +24,37 @@ X11FetchWatch::~X11FetchWatch()
     QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
+void X11FetchWatch::quietEnded()
+{
+    Reader& reader = m_readers[m_app];
+    if (m_reads < reader.reads && !m_waitedLonger) {
+        // Fewer reads than this application makes for a paste: on a busy machine the next one
+        // can come late. Pasting again could put the text in twice, so the paste is waited for.
+        m_waitedLonger = true;
+        m_quiet.start(kLongestQuietMs);
+        return;
+    }
+    // A paste sent twice shows two pastes' reads, which is not how this application reads one.
+    if (!m_pastedAgain) {
+        reader.reads = m_reads;
+        if (!reader.quietMs)
+            reader.quietMs = reader.reads > 1 ? kQuietMs : kShortQuietMs;
+    }
+    disarm();
+    m_sinceDone.start();
+    emit fetched();
+}
+
 void X11FetchWatch::arm()
 {
     // The paste chord goes to the window focused now; asking for each request would cost a
     // round trip while the target waits for its answer.
+    m_focus.forgetProcesses();
     m_focusWindow = m_focus.focusWindow();
     m_armed = true;
     m_reads = 0;
+    m_waitedLonger = false;
+    m_pastedAgain = false;
     m_quiet.stop();
 }
 
@@ -78,20 +89,20 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
     if (!m_armed) {
         // A read of the last paste after it was taken as over: that application needs longer.
         if (text && m_sinceDone.isValid() && m_sinceDone.elapsed() < kLongestQuietMs &&
-            m_focus.clientOf(request->requestor) == m_client) {
-            Reader& reader = m_readers[m_client];
+            m_focus.applicationOf(request->requestor) == m_app) {
+            Reader& reader = m_readers[m_app];
             reader.quietMs = qMin(kLongestQuietMs, qMax(kQuietMs, 2 * reader.quietMs));
         }
         return false;
     }
     // Where the focus cannot be told (it follows the pointer), any request counts.
-    if (m_focusWindow != None && !m_focus.sameClient(m_focusWindow, request->requestor))
+    if (m_focusWindow != None && !m_focus.sameApplication(m_focusWindow, request->requestor))
         return false;
-    m_client = m_focus.clientOf(request->requestor);
+    m_app = m_focus.applicationOf(request->requestor);
     if (text)
         ++m_reads;
     if (m_reads > 0) {
-        const Reader reader = m_readers.value(m_client);
+        const Reader reader = m_readers.value(m_app);
         m_quiet.start(reader.reads == 0 || m_reads < reader.reads ? kLearningQuietMs : reader.quietMs);
     }
     return false; // Qt answers the request

@@ -1,6 +1,7 @@
 // Sees, on X11, the requests for our clipboard's content. A paste is over once the application
 // holding the keyboard focus has fetched one of our text formats as often as it does for a paste
-// and then asked nothing more for a while. Some read the text twice for one paste
+// and then asked nothing more for a while; reads by any connection of that application's process
+// count (LibreOffice reads on a second one). Some read the text twice for one paste
 // (Chromium: once for the page's paste event, once to insert it), with a pause between that
 // grows on a busy machine; so the first paste into an application is given a long quiet, which
 // tells how many reads it makes, and later ones wait for that many. Clipboard managers, which ask
@@ -39,9 +40,10 @@ public:
     void disarm() override;
     bool sawText() const override { return m_reads > 0; }
     void syncAnswer() override;
+    void pastedAgain() override { m_pastedAgain = true; }
     int holdAfterMs() const override
     {
-        const Reader reader = m_readers.value(m_client);
+        const Reader reader = m_readers.value(m_app);
         return reader.reads > 1 ? reader.quietMs : 0;
     }
 
@@ -49,16 +51,20 @@ public:
                            qt_compat::NativeEventResult* result) override;
 
 private:
+    void quietEnded();
+
     X11Focus m_focus;
     bool m_armed = false;
     unsigned long m_focusWindow = 0;
     int m_reads = 0;            // of the text, in this paste
-    unsigned long m_client = 0; // the reader's resource base
+    bool m_waitedLonger = false; // for reads still missing
+    bool m_pastedAgain = false;
+    quint64 m_app = 0;          // the reader's application
     struct Reader {
         int reads = 0;   // of the text, for one paste; 0 while not known
         int quietMs = 0; // after the last of them
     };
-    QHash<unsigned long, Reader> m_readers;
+    QHash<quint64, Reader> m_readers;
     QElapsedTimer m_sinceDone;
     QTimer m_quiet;
     unsigned m_clipboard = 0; // atoms of the X server, looked up once

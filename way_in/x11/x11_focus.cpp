@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <xcb/xcb.h>
 
 X11Display openX11Display()
@@ -21,6 +22,47 @@ X11Focus::X11Focus(X11Display display) : m_display(std::move(display))
     // The same for every client of a server; the bits above it tell the clients apart.
     if (xcb_connection_t* c = qt_compat::xcbConnection())
         m_clientMask = xcb_get_setup(c)->resource_id_mask;
+    int event = 0, error = 0;
+    m_canAskProcess = m_display && XResQueryExtension(m_display.get(), &event, &error);
+}
+
+unsigned X11Focus::processOf(unsigned long window) const
+{
+    if (!m_canAskProcess || !m_clientMask || window == None)
+        return 0;
+    const unsigned long client = clientOf(window);
+    const auto known = m_processes.constFind(client);
+    if (known != m_processes.constEnd())
+        return *known;
+    XResClientIdSpec spec{XID(window), XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* ids = nullptr;
+    unsigned pid = 0;
+    if (XResQueryClientIds(m_display.get(), 1, &spec, &count, &ids) == Success) {
+        for (long i = 0; i < count && !pid; ++i)
+            if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) {
+                const pid_t got = XResGetClientPid(&ids[i]);
+                pid = got > 0 ? unsigned(got) : 0;
+            }
+        XResClientIdsDestroy(count, ids);
+    }
+    m_processes.insert(client, pid);
+    return pid;
+}
+
+bool X11Focus::sameApplication(unsigned long a, unsigned long b) const
+{
+    if (sameClient(a, b))
+        return true;
+    const unsigned process = processOf(a);
+    return process && process == processOf(b);
+}
+
+quint64 X11Focus::applicationOf(unsigned long window) const
+{
+    if (const unsigned process = processOf(window))
+        return (quint64(1) << 63) | process;
+    return clientOf(window);
 }
 
 unsigned long X11Focus::focusWindow() const

@@ -4,6 +4,8 @@
 #include "way_in/focus_probe.h"
 #include "x11_display.h"
 
+#include <QHash>
+
 class X11Focus
 {
 public:
@@ -15,12 +17,26 @@ public:
     // server hands out per connection, is the same.
     bool sameClient(unsigned long a, unsigned long b) const;
     unsigned long clientOf(unsigned long window) const { return window & ~m_clientMask; }
+    // The process behind the client that made the window, as the server knows it (X-Resource);
+    // 0 where it cannot tell (a client on another host, a server without the extension).
+    unsigned processOf(unsigned long window) const;
+    // Whether the two windows belong to one application: one client, or two clients of one
+    // process (LibreOffice reads the clipboard on a connection of its own).
+    bool sameApplication(unsigned long a, unsigned long b) const;
+    // A key for the application behind the window: its process, or its client where the process
+    // is not known.
+    quint64 applicationOf(unsigned long window) const;
+    // The processes asked are kept until then: a client's resource base is handed to the next
+    // client once it has gone, so an answer holds only for a while (a paste).
+    void forgetProcesses() { m_processes.clear(); }
     // WM_CLASS of the window or of the nearest ancestor that has one: instance, then class.
     QStringList windowClass(unsigned long window) const;
 
 private:
     X11Display m_display;
     unsigned long m_clientMask = 0;
+    bool m_canAskProcess = false;
+    mutable QHash<unsigned long, unsigned> m_processes; // by client, as asked
 };
 
 class X11FocusProbe : public FocusProbe
