@@ -2,6 +2,7 @@
 #include "platform_choice.h"
 #include "quit_on_signal.h"
 #include "serial/port_source.h"
+#include "serial/reader_priority.h"
 #include "ui/dialog.h"
 #include "way_in/platform_kit.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     const WayChoice way = way_in::choose(session);
     if (command.diagnose) {
         std::fputs(way_in::report(session, way).toLocal8Bit().constData(), stdout);
+        const QString reader = QStringLiteral("reader thread:    %1\n").arg(describe(tryReaderPriority()));
+        std::fputs(reader.toLocal8Bit().constData(), stdout);
         return 0;
     }
     if (!command.run) {

@@ -20,5 +20,6 @@ if ! have_ttyS0 || [ -z "$ns" ]; then
 fi
 $ns "$here/../tests/gui/with-x.sh" python3 "$here/bench.py" "$build" "$here/results"
 echo
-$ns "$here/../tests/gui/with-x.sh" python3 "$here/delivery.py" "$build" "$here/results"
+# A session bus, as a desktop has: the accessibility bus that tells of insertions comes with it.
+$ns "$here/../tests/gui/with-x.sh" dbus-run-session -- python3 "$here/delivery.py" "$build" "$here/results"
 echo "Plot: $here/results/bench.png"

@@ -49,7 +49,7 @@ void PasteDelivery::deliver(const QString& text, const QList<int>& ends)
     m_clipboard->put(codeMimeData(text));
     m_watching = m_keys->canSendKeys() && m_watch->canObserve();
     if (m_watching)
-        m_watch->arm();
+        m_watch->arm(text);
     sendKeyChord(*m_keys, vk::Control, vk::V);
     if (m_watching) {
         m_wait.start(kFetchTimeoutMs);

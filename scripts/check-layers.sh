@@ -7,7 +7,7 @@
 #   outside the platform folders, only way_in/platform_kit.cpp includes them.
 set -eu
 cd "$(dirname "$0")/.."
-platforms='way_in/(x11|wayland|portal|windows)/'
+platforms='way_in/(x11|wayland|portal|windows|atspi)/'
 bad=0
 # rule FOLDER PATTERN WHY: a product file under FOLDER that includes a path matching PATTERN.
 rule() {
@@ -21,6 +21,6 @@ rule delivery "$platforms|ui/|app/" "delivery knows the platforms only through w
 rule way_in "delivery/|ui/" "way_in serves delivery and does not call it"
 rule "ui serial delivery way_in" "app/" "only the entry point's folder includes app/"
 rule "app ui serial delivery way_in" "$platforms" "only the kit names the platforms" \
-  "(way_in/platform_kit\.cpp|way_in/(x11|wayland|portal|windows)/)"
+  "(way_in/platform_kit\.cpp|way_in/(x11|wayland|portal|windows|atspi)/)"
 [ $bad -eq 0 ] && echo "layers: ok"
 exit $bad

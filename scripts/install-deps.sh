@@ -20,8 +20,8 @@ RUN="fonts-wqy-microhei xvfb xauth openbox xdotool x11-utils imagemagick python3
 TEST="trayer wmctrl x11-xkb-utils socat xclip clang-format binutils-mingw-w64-x86-64
 g++-mingw-w64-x86-64"
 # The applications that delivery is tested against, and clipboard managers beside them.
-TEST="$TEST chromium xterm python3-gi gir1.2-gtk-3.0 copyq xfce4-clipman dbus-daemon xkb-data
-x11-xserver-utils locales"
+TEST="$TEST chromium xterm python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0 libreoffice-calc python3-uno copyq
+xfce4-clipman dbus-daemon at-spi2-core xkb-data x11-xserver-utils locales"
 
 case "${1:-test}" in
   build) WANT="$BUILD" ;;

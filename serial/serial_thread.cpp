@@ -1,6 +1,7 @@
 #include "serial_thread.h"
 
 #include "line_wait.h"
+#include "reader_priority.h"
 #include "run_delay.h"
 #include "silence_framer.h"
 
@@ -69,6 +70,7 @@ void SerialThread::run()
 {
     if (!m_serialPort || m_waitTimes == 0)
         return;
+    raiseCallingThread(); // the best the desktop allows; --diagnose says which
     readUntilStopped();
     m_running.store(true);
     // Last act, after the port has been given back: whoever joins sees all this thread did.

@@ -12,8 +12,9 @@ public:
 
     // False where fetches cannot be seen; pasting then keeps to a fixed pace.
     virtual bool canObserve() const { return false; }
-    // From now on, the first fetch of one of our text formats by the focused application counts.
-    virtual void arm() {}
+    // From now on, the first fetch of one of our text formats by the focused application counts;
+    // the text is what the clipboard holds.
+    virtual void arm(const QString& text) { Q_UNUSED(text) }
     virtual void disarm() {}
     // Whether the focused application has asked for the text since arm().
     virtual bool sawText() const { return false; }

@@ -7,6 +7,7 @@
 #ifdef Q_OS_WIN
 #include "way_in/windows/windows_injector.h"
 #else
+#include "way_in/atspi/text_receipts.h"
 #include "way_in/portal/portal_keyboard.h"
 #include "way_in/wayland/wayland_clipboard.h"
 #include "way_in/wayland/wayland_focus.h"
@@ -83,7 +84,7 @@ void x11Kit(DeliveryKit& kit)
     if (!display)
         return;
     kit.keys = X11Injector::create(display);
-    kit.fetches = std::make_shared<X11FetchWatch>(display);
+    kit.fetches = std::make_shared<X11FetchWatch>(display, TextReceipts::connect());
     kit.focus = std::make_unique<X11FocusProbe>(display);
 }
 #endif

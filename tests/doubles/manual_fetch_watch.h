@@ -9,7 +9,7 @@ class ManualFetchWatch : public FetchWatch
 {
 public:
     bool canObserve() const override { return true; }
-    void arm() override
+    void arm(const QString&) override
     {
         armed = true;
         seen = false;

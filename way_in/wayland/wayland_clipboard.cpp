@@ -127,7 +127,7 @@ WaylandClipboard::~WaylandClipboard()
     m_session->flush();
 }
 
-void WaylandClipboard::arm()
+void WaylandClipboard::arm(const QString&)
 {
     m_armed = true;
     m_sawText = m_fetchedText = m_failedText = false;

@@ -34,7 +34,7 @@ public:
     ~WaylandClipboard() override;
 
     bool canObserve() const override { return true; }
-    void arm() override;
+    void arm(const QString& text) override;
     void disarm() override;
     bool sawText() const override { return m_sawText; }
 

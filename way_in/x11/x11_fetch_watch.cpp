@@ -6,10 +6,20 @@
 #include <algorithm>
 #include <xcb/xcb.h>
 
-X11FetchWatch::X11FetchWatch(X11Display display, QObject* parent) : FetchWatch(parent), m_focus(display)
+X11FetchWatch::X11FetchWatch(X11Display display, std::shared_ptr<TextReceipts> receipts, QObject* parent)
+    : FetchWatch(parent), m_focus(display), m_receipts(std::move(receipts))
 {
     m_quiet.setSingleShot(true);
     connect(&m_quiet, &QTimer::timeout, this, &X11FetchWatch::quietEnded);
+    m_receiptWait.setSingleShot(true);
+    connect(&m_receiptWait, &QTimer::timeout, this, [this] {
+        Reader& reader = m_readers[m_app];
+        if (reader.receipts == Receipts::Unknown)
+            reader.receipts = Receipts::Silent; // on the bus, but it tells nothing of its text
+        finish();
+    });
+    if (m_receipts)
+        connect(m_receipts.get(), &TextReceipts::inserted, this, &X11FetchWatch::inserted);
     Display* d = display.get();
     m_clipboard = unsigned(XInternAtom(d, "CLIPBOARD", False));
     // The text formats the toolkit offers for plain text.
@@ -40,17 +50,51 @@ void X11FetchWatch::quietEnded()
         if (!reader.quietMs)
             reader.quietMs = reader.reads > 1 ? kQuietMs : kShortQuietMs;
     }
+    // The reads are over, but an application that tells of its insertions is waited for: it
+    // may insert the text a while after it has read it (GTK 4).
+    if (reader.receipts == Receipts::Told ||
+        (reader.receipts == Receipts::Unknown && m_receipts && m_receipts->onBus(m_focusPid))) {
+        m_receiptWait.start(reader.receipts == Receipts::Told ? kReceiptWaitMs : kFirstReceiptWaitMs);
+        return;
+    }
+    finish();
+}
+
+void X11FetchWatch::inserted(unsigned pid, const QString& text)
+{
+    if (!m_armed || m_reads == 0 || pid != m_focusPid || !m_text.contains(text))
+        return;
+    m_inserted += text.size();
+    if (m_inserted < m_text.size())
+        return;
+    Reader& reader = m_readers[m_app];
+    reader.receipts = Receipts::Told;
+    // An early end teaches the number of reads only where it is not known yet.
+    if (!reader.reads && !m_pastedAgain)
+        reader.reads = m_reads;
+    if (!reader.quietMs)
+        reader.quietMs = reader.reads > 1 ? kQuietMs : kShortQuietMs;
+    finish();
+    m_endedByReceipt = true;
+}
+
+void X11FetchWatch::finish()
+{
+    m_endedByReceipt = false;
     disarm();
     m_sinceDone.start();
     emit fetched();
 }
 
-void X11FetchWatch::arm()
+void X11FetchWatch::arm(const QString& text)
 {
     // The paste chord goes to the window focused now; asking for each request would cost a
     // round trip while the target waits for its answer.
     m_focus.forgetProcesses();
     m_focusWindow = m_focus.focusWindow();
+    m_focusPid = m_focus.processOf(m_focusWindow);
+    m_text = text;
+    m_inserted = 0;
     m_armed = true;
     m_reads = 0;
     m_waitedLonger = false;
@@ -63,6 +107,7 @@ void X11FetchWatch::disarm()
     m_armed = false;
     m_reads = 0;
     m_quiet.stop();
+    m_receiptWait.stop();
 }
 
 void X11FetchWatch::syncAnswer()
@@ -101,7 +146,7 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
     m_app = m_focus.applicationOf(request->requestor);
     if (text)
         ++m_reads;
-    if (m_reads > 0) {
+    if (m_reads > 0 && !m_receiptWait.isActive()) {
         const Reader reader = m_readers.value(m_app);
         m_quiet.start(reader.reads == 0 || m_reads < reader.reads ? kLearningQuietMs : reader.quietMs);
     }

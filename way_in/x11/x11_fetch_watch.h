@@ -8,6 +8,7 @@
 // for every new content, do not count, nor do requests for the list of formats on their own.
 #pragma once
 
+#include "way_in/atspi/text_receipts.h"
 #include "way_in/fetch_watch.h"
 #include "way_in/qt_compat.h"
 #include "x11_focus.h"
@@ -16,13 +17,16 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTimer>
+#include <memory>
 #include <vector>
 
 class X11FetchWatch : public FetchWatch, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 public:
-    X11FetchWatch(X11Display display, QObject* parent = nullptr);
+    // With receipts, an application that tells the accessibility bus of its insertions is done
+    // with a paste once our text is in, which is then all that counts.
+    X11FetchWatch(X11Display display, std::shared_ptr<TextReceipts> receipts, QObject* parent = nullptr);
     ~X11FetchWatch() override;
 
     // How long the focused application must leave the clipboard alone after its last read of the
@@ -32,17 +36,24 @@ public:
     // for that application, up to the longest.
     static constexpr int kLearningQuietMs = 300;
     static constexpr int kQuietMs = 100;
-    static constexpr int kShortQuietMs = 5;
+    static constexpr int kShortQuietMs = 30;
     static constexpr int kLongestQuietMs = 1000;
+    // How long a receipt is waited for after the reads: from an application that has given one
+    // before (then it is most likely only late), and from one on the bus that has not yet.
+    static constexpr int kReceiptWaitMs = 1000;
+    static constexpr int kFirstReceiptWaitMs = 300;
 
     bool canObserve() const override { return true; }
-    void arm() override;
+    void arm(const QString& text) override;
     void disarm() override;
     bool sawText() const override { return m_reads > 0; }
     void syncAnswer() override;
     void pastedAgain() override { m_pastedAgain = true; }
     int holdAfterMs() const override
     {
+        // The application said it has the text in: it is done with the clipboard.
+        if (m_endedByReceipt)
+            return 0;
         const Reader reader = m_readers.value(m_app);
         return reader.reads > 1 ? reader.quietMs : 0;
     }
@@ -52,7 +63,10 @@ public:
 
 private:
     void quietEnded();
+    void inserted(unsigned pid, const QString& text);
+    void finish();
 
+    enum class Receipts { Unknown, Told, Silent };
     X11Focus m_focus;
     bool m_armed = false;
     unsigned long m_focusWindow = 0;
@@ -63,10 +77,17 @@ private:
     struct Reader {
         int reads = 0;   // of the text, for one paste; 0 while not known
         int quietMs = 0; // after the last of them
+        Receipts receipts = Receipts::Unknown;
     };
     QHash<quint64, Reader> m_readers;
     QElapsedTimer m_sinceDone;
     QTimer m_quiet;
+    std::shared_ptr<TextReceipts> m_receipts;
+    QString m_text;          // on the clipboard now
+    unsigned m_focusPid = 0; // of the focused window
+    int m_inserted = 0;      // of it, as its receipts tell
+    bool m_endedByReceipt = false; // the last paste
+    QTimer m_receiptWait;
     unsigned m_clipboard = 0; // atoms of the X server, looked up once
     std::vector<unsigned> m_textFormats;
 };
