@@ -13,15 +13,57 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
+import threading
+import time
 
 import bench as b
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "delivery"))
+from web_form import WebServer  # noqa: E402
 GTK = ("/usr/bin/python3", os.path.join(HERE, "..", "tests", "delivery", "gtk_target.py"), "stamps")
 TARGETS = {"Qt": ((b.TARGET, "stamps"), "^fyro-target$"), "GTK 3": (GTK, "^fyro-gtk-target$")}
 LENGTHS = (13, 40, 200)
 N = int(os.environ.get("FYRO_BENCH_CODES", "30"))
 SILENCE_US = 20000
+
+
+class ChromiumTarget(b.Target):
+    """The web form of the delivery tests in Chromium; each submission is stamped into a pipe
+    when the page's request reaches the server, as the other targets stamp their lines."""
+
+    def __init__(self, name):
+        path = tempfile.mktemp(dir=b.work, prefix=name + "-")
+        os.mkfifo(path)
+        self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        self.wfd = os.open(path, os.O_WRONLY)
+        lock = threading.Lock()
+
+        def on_code(seq, text):
+            with lock:
+                os.write(self.wfd, b"%d %s\n" % (b.now_us(), text.encode("utf-8")))
+
+        self.web = WebServer(on_code=on_code)
+        profile = tempfile.mkdtemp(dir=b.work)
+        self.proc = b.start(["chromium", "--no-sandbox", "--user-data-dir=" + profile, "--no-first-run",
+                             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                             "--disable-gpu", "--disable-quic", "--password-store=basic", "--ozone-platform=x11",
+                             "--disable-features=Translate,MediaRouter", "--window-size=500,300",
+                             "--app=http://127.0.0.1:%d/" % self.web.port])
+        self.win = b.window("fyro-web-target", 30)
+        end = time.monotonic() + 30
+        while not self.web.ready and time.monotonic() < end:
+            time.sleep(0.05)
+        b.activate(self.win)
+        self.seen = []
+        self.rest = b""
+
+    def close(self):
+        b.stop(self.proc)
+        self.web.httpd.shutdown()
+        os.close(self.fd)
+        os.close(self.wfd)
 
 
 def code_of(length):
@@ -87,6 +129,17 @@ def main():
             rates.append((name, method, rate, exact, got))
             b.stop(p)
             t.close()
+    # Chromium reads a paste twice; only its codes per second are measured.
+    for method in ("paste", "type"):
+        p = b.fyro_with(1000, "chromium-" + method, "[delivery]\nmethod=%s\n" % method)
+        t = ChromiumTarget("chromium")
+        os.write(master, b"WARMUP")
+        t.wait_for("WARMUP", 5)
+        time.sleep(0.5)
+        rate, exact, got = b.throughput(master, b"", 100, t)
+        rates.append(("Chromium", method, rate, exact, got))
+        b.stop(p)
+        t.close()
 
     def value(target, what, length):
         return next(r[3] for r in rows if r[:3] == (target, what, length))
@@ -98,6 +151,10 @@ def main():
     md += ["", "| target | way | codes/s, none lost | arrived in order |", "|---|---|---|---|"]
     md += ["| %s | %s | %.0f | %d of 100%s |" % (n, m, r, g, "" if e else ", NOT in order") for n, m, r, e, g in rates]
     md += ["", "| goal | target | value | met |", "|---|---|---|---|"]
+    for name, goal in (("Qt", 150), ("GTK 3", 50), ("Chromium", 30)):
+        rate, exact, got = next((r, e, g) for n, m, r, e, g in rates if (n, m) == (name, "paste"))
+        met = rate >= goal and exact and got == 100
+        md.append("| pasting >= %d codes/s, none lost | %s | %.0f | %s |" % (goal, name, rate, "yes" if met else "no"))
     for name in TARGETS:
         typing = value(name, "type", 13) / value(name, "paste", 13)
         paste = value(name, "paste", 13) / value(name, "floor: one clipboard transfer", 13)

@@ -52,10 +52,10 @@ ROWS = [
     ("gtk copyq gr 10 ascii paste", "gtk", "copyq", "gr", 10, "ascii", "paste"),
     ("chromium us 50 ascii paste", "chromium", None, "us", 50, "ascii", "paste"),
     ("chromium us 10 utf8 paste", "chromium", None, "us", 10, "utf8", "paste"),
-    # Chromium beside a clipboard manager now and then inserts an empty paste (seen with CopyQ,
-    # and with xfce4-clipman in one run of 30 codes in about six): a fault still open, told in the
-    # README. Both pairings run typed, as a user would set them up until it is mended.
+    # Chromium beside a clipboard manager: the manager's reads are not Chromium's.
     ("chromium clipman us 50 utf8 type", "chromium", "clipman", "us", 50, "utf8", "type"),
+    ("chromium copyq us 20 ascii paste", "chromium", "copyq", "us", 20, "ascii", "paste"),
+    ("chromium clipman us 10 utf8 paste", "chromium", "clipman", "us", 10, "utf8", "paste"),
     ("chromium de 50 ascii paste", "chromium", None, "de", 50, "ascii", "paste"),
     ("chromium gr 500 utf8 paste", "chromium", None, "gr", 500, "utf8", "paste"),
     ("xterm us 50 ascii paste", "xterm", None, "us", 50, "ascii", "paste"),

@@ -47,8 +47,7 @@ void X11FetchWatch::quietEnded()
     // A paste sent twice shows two pastes' reads, which is not how this application reads one.
     if (!m_pastedAgain) {
         reader.reads = m_reads;
-        if (!reader.quietMs)
-            reader.quietMs = reader.reads > 1 ? kQuietMs : kShortQuietMs;
+        settle(reader);
     }
     // The reads are over, but an application that tells of its insertions is waited for: it
     // may insert the text a while after it has read it (GTK 4).
@@ -72,10 +71,34 @@ void X11FetchWatch::inserted(unsigned pid, const QString& text)
     // An early end teaches the number of reads only where it is not known yet.
     if (!reader.reads && !m_pastedAgain)
         reader.reads = m_reads;
-    if (!reader.quietMs)
-        reader.quietMs = reader.reads > 1 ? kQuietMs : kShortQuietMs;
+    settle(reader);
     finish();
     m_endedByReceipt = true;
+}
+
+void X11FetchWatch::learnGap(Reader& reader, qint64 ms)
+{
+    // As a network stack estimates a round trip: a smoothed mean and a smoothed deviation.
+    const double gap = double(ms);
+    if (reader.meanGapMs < 0) {
+        reader.meanGapMs = gap;
+        reader.gapDeviationMs = gap / 2;
+    } else {
+        reader.gapDeviationMs = 0.75 * reader.gapDeviationMs + 0.25 * qAbs(reader.meanGapMs - gap);
+        reader.meanGapMs = 0.875 * reader.meanGapMs + 0.125 * gap;
+    }
+}
+
+void X11FetchWatch::settle(Reader& reader)
+{
+    if (reader.reads <= 1) {
+        reader.quietMs = kShortQuietMs;
+        return;
+    }
+    const int expected = reader.meanGapMs < 0 ? kQuietMs
+                                              : int(reader.meanGapMs + 4 * reader.gapDeviationMs + 0.5);
+    reader.quietMs = qBound(kGapFloorMs, qMax(expected, reader.lateMs), kLongestQuietMs);
+    reader.lateMs = reader.lateMs * 7 / 8; // a late read long ago counts for less and less
 }
 
 void X11FetchWatch::finish()
@@ -136,7 +159,10 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
         if (text && m_sinceDone.isValid() && m_sinceDone.elapsed() < kLongestQuietMs &&
             m_focus.applicationOf(request->requestor) == m_app) {
             Reader& reader = m_readers[m_app];
-            reader.quietMs = qMin(kLongestQuietMs, qMax(kQuietMs, 2 * reader.quietMs));
+            const qint64 gap = m_sinceRead.elapsed();
+            learnGap(reader, gap);
+            reader.lateMs = int(qMin<qint64>(kLongestQuietMs, 2 * gap));
+            reader.quietMs = qMax(reader.quietMs, reader.lateMs);
         }
         return false;
     }
@@ -144,8 +170,12 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
     if (m_focusWindow != None && !m_focus.sameApplication(m_focusWindow, request->requestor))
         return false;
     m_app = m_focus.applicationOf(request->requestor);
-    if (text)
+    if (text) {
+        if (m_reads > 0 && !m_pastedAgain)
+            learnGap(m_readers[m_app], m_sinceRead.elapsed());
+        m_sinceRead.start();
         ++m_reads;
+    }
     if (m_reads > 0 && !m_receiptWait.isActive()) {
         const Reader reader = m_readers.value(m_app);
         m_quiet.start(reader.reads == 0 || m_reads < reader.reads ? kLearningQuietMs : reader.quietMs);

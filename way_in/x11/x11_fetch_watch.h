@@ -31,11 +31,13 @@ public:
 
     // How long the focused application must leave the clipboard alone after its last read of the
     // text: while how it reads is still being learnt; for one that reads more than once (it
-    // inserts the text later, on its own time); and for one that reads once and inserts the
-    // text as it gets it. A read that comes after the paste was taken as over doubles the time
-    // for that application, up to the longest.
+    // inserts the text later, on its own time), the gap it leaves between its reads, as a
+    // smoothed mean plus four smoothed deviations, at least the floor; and for one that reads
+    // once, long enough for GTK 4, which inserts a while after its read. A read that comes after
+    // the paste was taken as over makes it twice that read's gap for a while, up to the longest.
     static constexpr int kLearningQuietMs = 300;
-    static constexpr int kQuietMs = 100;
+    static constexpr int kQuietMs = 100; // until the gap between its reads is known
+    static constexpr int kGapFloorMs = 20;
     static constexpr int kShortQuietMs = 30;
     static constexpr int kLongestQuietMs = 1000;
     // How long a receipt is waited for after the reads: from an application that has given one
@@ -78,9 +80,16 @@ private:
         int reads = 0;   // of the text, for one paste; 0 while not known
         int quietMs = 0; // after the last of them
         Receipts receipts = Receipts::Unknown;
+        double meanGapMs = -1; // between two reads of one paste; < 0 while none was seen
+        double gapDeviationMs = 0;
+        int lateMs = 0; // twice the gap of the last read after a paste was taken as over
     };
+    void learnGap(Reader& reader, qint64 ms);
+    // The quiet after the last read, from what this application did before.
+    void settle(Reader& reader);
     QHash<quint64, Reader> m_readers;
     QElapsedTimer m_sinceDone;
+    QElapsedTimer m_sinceRead; // the last read of the text
     QTimer m_quiet;
     std::shared_ptr<TextReceipts> m_receipts;
     QString m_text;          // on the clipboard now
