@@ -8,12 +8,19 @@
 #include "way_in/portal/portal_keyboard.h"
 
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 class PortalTest : public QObject
 {
@@ -72,15 +79,17 @@ private slots:
         sendEndKey(keys, 1);
         sendEndKey(keys, 2);
         QCOMPARE(keys.typeText(U"Z"), size_t(1));
-        QTRY_COMPARE(calls().size(), 3 + 2 * 3 + 4 + 2);
+        QTRY_COMPARE(calls().size(), 3 + 2 + 2 * 3 + 4 + 2);
         const QStringList c = calls();
         QVERIFY2(c[0].startsWith(QStringLiteral("CreateSession ")), qPrintable(c[0]));
         QVERIFY2(c[1].startsWith(QStringLiteral("SelectDevices ")) &&
                      c[1].contains(QStringLiteral("'types': 1")),
                  qPrintable(c[1]));
         QVERIFY2(c[2].startsWith(QStringLiteral("Start ")), qPrintable(c[2]));
-        // Keysyms: a, e acute, the Unicode one for U+6771, Return, Tab, Z; each down then up.
-        const QList<int> syms = {0x61, 0xe9, 0x1006771, 0xff0d, 0xff09, 0x5a};
+        // Keysyms: Shift first, which wakes the new session's device; then a, e acute, the
+        // Unicode one for U+6771, Return, Tab, Z; each down then up, each once the one before was
+        // answered (none overlaps).
+        const QList<int> syms = {0xffe1, 0x61, 0xe9, 0x1006771, 0xff0d, 0xff09, 0x5a};
         for (int i = 0; i < syms.size(); ++i) {
             for (int state : {1, 0}) {
                 const QString line = c[3 + 2 * i + (1 - state)];
@@ -91,6 +100,41 @@ private slots:
         }
         // One session for the whole run.
         QCOMPARE(c.filter(QStringLiteral("CreateSession")).size(), 1);
+    }
+
+    // A portal that does not run yet (a Fyro started with the session) is started by the bus.
+    void portalStartedByTheBus()
+    {
+        const QString services = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/dbus-1/services");
+        if (!QDir().mkpath(services))
+            QSKIP("no XDG_DATA_HOME to put a service file in");
+        QFile file(services + QStringLiteral("/org.freedesktop.portal.Desktop.service"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[D-BUS Service]\nName=org.freedesktop.portal.Desktop\n"
+                                  "Exec=/usr/bin/python3 %1 %2 yes\n")
+                       .arg(QStringLiteral(FYRO_PORTAL_DOUBLE), log())
+                       .toUtf8());
+        file.close();
+        QFile::remove(log());
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
+        QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.freedesktop.portal.Desktop")));
+        const bool offered = PortalKeyboard::available();
+        file.remove();
+        QVERIFY(offered);
+        PortalKeyboard keys;
+        keys.prepare();
+        QTRY_COMPARE(keys.state(), PortalKeyboard::State::Ready);
+        QCOMPARE(keys.typeText(U"x"), size_t(1));
+        QTRY_VERIFY(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size() == 4);
+        // The bus's portal goes, so the next test can start one of its own.
+        const uint pid = QDBusConnection::sessionBus().interface()->servicePid(
+            QStringLiteral("org.freedesktop.portal.Desktop"));
+        QVERIFY(pid > 0 && ::kill(pid_t(pid), SIGTERM) == 0);
+        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.freedesktop.portal.Desktop")));
     }
 
     void userSaysNo()
@@ -143,5 +187,13 @@ private slots:
     void noPortal() { QVERIFY(!PortalKeyboard::available()); }
 };
 
-QTEST_MAIN(PortalTest)
+// As Fyro starts: the portal is asked about before the application object exists, and what is
+// left of that must not keep the portal's answers from this one.
+int main(int argc, char** argv)
+{
+    way_in::portalKeyboardOffered();
+    QGuiApplication app(argc, argv);
+    PortalTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_portal.moc"

@@ -23,6 +23,31 @@
 namespace way_in
 {
 
+bool portalKeyboardOffered()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    // The bus wants an application object; a passing one where none is made yet. The question
+    // goes on a connection of its own, closed before that object goes: Qt's shared connection
+    // made under it would deliver no signal once it is gone, and the portal answers by signal.
+    std::unique_ptr<QCoreApplication> app;
+    int argc = 1;
+    char name[] = "fyro";
+    char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    const QString connection = QStringLiteral("fyro-probe");
+    bool offered = false;
+    {
+        const QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
+        offered = PortalKeyboard::available(bus);
+    }
+    QDBusConnection::disconnectFromBus(connection);
+    return offered;
+#endif
+}
+
 SessionFacts probe(const std::function<QByteArray(const char*)>& env)
 {
     SessionFacts facts;
@@ -38,16 +63,8 @@ SessionFacts probe(const std::function<QByteArray(const char*)>& env)
         facts.dataControl = offer.dataControl;
         facts.windowList = offer.windowList;
     }
-    if (facts.wayland && !facts.virtualKeyboard) {
-        // The bus wants an application object; a passing one where none is made yet.
-        std::unique_ptr<QCoreApplication> app;
-        int argc = 1;
-        char name[] = "fyro";
-        char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            app = std::make_unique<QCoreApplication>(argc, argv);
-        facts.portalKeyboard = PortalKeyboard::available();
-    }
+    if (facts.wayland && !facts.virtualKeyboard)
+        facts.portalKeyboard = portalKeyboardOffered();
 #endif
     return facts;
 }

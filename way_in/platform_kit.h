@@ -12,6 +12,10 @@ namespace way_in
 // Looks at the environment and, under Wayland, at the compositor's globals and the portal.
 SessionFacts probe(const std::function<QByteArray(const char*)>& env);
 
+// Whether the desktop's RemoteDesktop portal offers a keyboard; safe to ask before the
+// application object exists.
+bool portalKeyboardOffered();
+
 // The platform's pieces for `way`; call once the application object exists. A piece the
 // session cannot give is left null, and delivery does without it.
 DeliveryKit makeKit(const WayChoice& way);

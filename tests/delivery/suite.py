@@ -436,7 +436,9 @@ def run_row(row, line, targets, managers):
 
 
 def run_codes(name, line, target, layout, gap, charset, method):
-    fyro = Fyro(line, {"method": method} if method != "paste" else None, waittimes_for(gap))
+    # A directory of its own for each row, so what Fyro said in a failed row is still there.
+    fyro = Fyro(line, {"method": method} if method != "paste" else None, waittimes_for(gap),
+                name="fyro-" + name.replace(" ", "-"))
     try:
         fyro.open_port()
         # Changed while Fyro runs, as a user switching layouts would.

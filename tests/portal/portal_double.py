@@ -5,7 +5,9 @@
 
 Owns org.freedesktop.portal.Desktop and answers as the documented interface does: each call
 that takes a handle_token returns the request object made from the caller's name and that
-token, and the answer comes as that object's Response signal. Start answers with the keyboard
+token, and the answer comes as that object's Response signal. Each key call is answered a few ms later, as the desktop takes it; one that comes before the
+last was answered is logged as "overlap" (the real portal could reorder the two). Start answers
+with the keyboard
 granted ("yes") or as a user who said no ("no": response 1); "slow-no" says no after a
 second, as a user who reads the dialog first. Every call is written to LOG, one
 line each: the method and its arguments.
@@ -49,10 +51,26 @@ def main():
                                GLib.Variant("(ua{sv})", (response, results)))
         return False
 
+    keys_unanswered = [0]
+
+    def key_answered(invocation):
+        keys_unanswered[0] -= 1
+        invocation.return_value(None)
+        return False
+
     def call(connection, sender, path, interface, method, params, invocation):
         args = params.unpack()
+        if method == "NotifyKeyboardKeysym":
+            # The real portal hands each call to a thread of its own and answers once the
+            # desktop has it: calls sent before the last was answered can overtake it.
+            if keys_unanswered[0]:
+                log.write("overlap\n")
+            keys_unanswered[0] += 1
+            log.write("%s %s\n" % (method, " ".join(str(a) for a in args)))
+            GLib.timeout_add(3, key_answered, invocation)
+            return
         log.write("%s %s\n" % (method, " ".join(str(a) for a in args)))
-        if method == "NotifyKeyboardKeysym" or method == "Close":
+        if method == "Close":
             invocation.return_value(None)
             return
         options = args[-1]

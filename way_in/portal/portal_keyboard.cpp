@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
@@ -18,6 +19,11 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kRemote = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 constexpr uint kKeyboard = 1;
+// Long enough for the bus to start the portal and its desktop backend.
+constexpr int kStartTimeoutMs = 10000;
+// The first keys of a new session are dropped by some desktops (mutter) while it sets up its
+// virtual device: a Shift goes first, and the text this long after it.
+constexpr int kPrimeMs = 150;
 
 // The request object the portal will answer on, as its documentation gives it: made from our
 // unique name and the token we pass, so we can listen before the call returns.
@@ -29,15 +35,18 @@ QString requestPath(const QString& token)
 }
 } // namespace
 
-bool PortalKeyboard::available()
+bool PortalKeyboard::available(QDBusConnection bus)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kService))
+    if (!bus.isConnected())
+        return false;
+    // A portal started at login may not run yet: the bus starts it on the first call.
+    QDBusConnectionInterface* names = bus.interface();
+    if (!names->isServiceRegistered(kService) && !names->activatableServiceNames().value().contains(kService))
         return false;
     QDBusMessage get = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kRemote << QStringLiteral("AvailableDeviceTypes");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
+    const QDBusMessage reply = bus.call(get, QDBus::Block, kStartTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
     return reply.arguments().first().value<QDBusVariant>().variant().toUInt() & kKeyboard;
@@ -45,6 +54,8 @@ bool PortalKeyboard::available()
 
 PortalKeyboard::PortalKeyboard(QObject* parent) : QObject(parent)
 {
+    m_priming.setSingleShot(true);
+    connect(&m_priming, &QTimer::timeout, this, &PortalKeyboard::sendNextKey);
     auto* watcher = new QDBusServiceWatcher(kService, QDBusConnection::sessionBus(),
                                             QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &PortalKeyboard::portalOwnerChanged);
@@ -108,10 +119,22 @@ void PortalKeyboard::prepare()
                  call(QStringLiteral("Start"), {QVariant::fromValue(m_session), QString()}, {},
                       [this](const QVariantMap& r) {
                           const uint granted = r.value(QStringLiteral("devices")).toUInt();
+                          if (granted & kKeyboard)
+                              prime();
                           setState(granted & kKeyboard ? State::Ready : State::Refused);
                       });
              });
     });
+}
+
+void PortalKeyboard::prime()
+{
+    const int shift = 0xffe1; // the keysym Shift_L
+    m_keys.push_front({shift, false});
+    m_keys.push_front({shift, true});
+    sendNextKey();
+    // The text waits behind the Shift, and then a while.
+    m_priming.start(kPrimeMs);
 }
 
 void PortalKeyboard::requestAnswered(uint response, const QVariantMap& results)
@@ -135,11 +158,29 @@ void PortalKeyboard::portalOwnerChanged(const QString&, const QString&, const QS
 
 void PortalKeyboard::keysym(int sym, bool down)
 {
+    m_keys.push_back({sym, down});
+    sendNextKey();
+}
+
+void PortalKeyboard::sendNextKey()
+{
+    // One call at a time: the portal handles each call on a thread of its own, so calls sent
+    // without waiting reach the desktop in any order (a release before its press, Enter before
+    // the text).
+    if (m_keyInFlight || m_keys.empty() || m_priming.isActive())
+        return;
+    const Key key = m_keys.front();
+    m_keys.pop_front();
     QDBusMessage message =
         QDBusMessage::createMethodCall(kService, kPath, kRemote, QStringLiteral("NotifyKeyboardKeysym"));
-    message << QVariant::fromValue(m_session) << QVariantMap() << sym << uint(down ? 1 : 0);
-    // In order, without waiting for each answer: the bus keeps the order of one sender's calls.
-    QDBusConnection::sessionBus().send(message);
+    message << QVariant::fromValue(m_session) << QVariantMap() << key.sym << uint(key.down ? 1 : 0);
+    m_keyInFlight = true;
+    auto* answer = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        m_keyInFlight = false;
+        sendNextKey();
+    });
 }
 
 void PortalKeyboard::press(int virtualKey)

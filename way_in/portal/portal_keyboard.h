@@ -5,7 +5,10 @@
 
 #include "way_in/key_injector.h"
 
+#include <QDBusConnection>
 #include <QDBusObjectPath>
+#include <QTimer>
+#include <deque>
 #include <QObject>
 #include <QVariantMap>
 #include <functional>
@@ -17,8 +20,9 @@ class PortalKeyboard : public QObject, public KeyInjector
 public:
     enum class State { Idle, Asking, Ready, Refused, Gone };
 
-    // Whether the session bus has a RemoteDesktop portal that offers a keyboard.
-    static bool available();
+    // Whether the session bus has a RemoteDesktop portal that offers a keyboard, running or
+    // ready to be started by the bus. Asked on the connection given.
+    static bool available(QDBusConnection bus = QDBusConnection::sessionBus());
     explicit PortalKeyboard(QObject* parent = nullptr);
     ~PortalKeyboard() override;
 
@@ -49,6 +53,8 @@ private:
     bool call(const QString& method, const QList<QVariant>& args, QVariantMap options,
               std::function<void(const QVariantMap&)> next);
     void keysym(int sym, bool down);
+    void sendNextKey();
+    void prime();
     void setState(State state);
 
     State m_state = State::Idle;
@@ -56,4 +62,11 @@ private:
     QString m_expected; // the request object whose answer comes next
     std::function<void(const QVariantMap&)> m_next;
     int m_token = 0;
+    struct Key {
+        int sym;
+        bool down;
+    };
+    std::deque<Key> m_keys; // not sent yet, in order
+    bool m_keyInFlight = false;
+    QTimer m_priming;
 };
