@@ -92,6 +92,12 @@ void virtualKeyboardKit(DeliveryKit& kit)
     // XWayland would name the last X11 window even while a Wayland one has the focus, so
     // without the compositor's window list nothing is known of the focus.
     kit.focus = WaylandFocusProbe::create(session);
+    if (auto* clipboard = dynamic_cast<WaylandClipboard*>(kit.fetches.get())) {
+        FocusProbe* focus = kit.focus.get(); // lives as long as the clipboard, in the same kit
+        clipboard->useReceipts(TextReceipts::connect(), [focus] {
+            return focus ? focus->focusedWindowClass().value(0) : QString();
+        });
+    }
 }
 
 // One X connection of our own for the keys, the fetch watch and the focus.

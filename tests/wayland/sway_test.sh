@@ -54,7 +54,8 @@ fail() {
 # The session: everything the user runs gets this environment and no other.
 as_user() {
   setpriv --reuid=$user --regid=nogroup --clear-groups env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
-    PATH=/usr/bin:/bin LANG=C.UTF-8 WAYLAND_DISPLAY=wayland-1 SWAYSOCK="$(ls "$work"/run/sway-ipc.* 2>/dev/null)" "$@"
+    PATH=/usr/bin:/bin LANG=C.UTF-8 WAYLAND_DISPLAY=wayland-1 SWAYSOCK="$(ls "$work"/run/sway-ipc.* 2>/dev/null)" \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus" "$@"
 }
 cat >"$work/home/sway.conf" <<'CONF'
 output HEADLESS-1 resolution 1024x768
@@ -67,6 +68,10 @@ setpriv --reuid=$user --regid=nogroup --clear-groups env -i HOME="$work/home" XD
 pids="$pids $!"
 wait_for '[ -S "$work/run/wayland-1" ] && [ -s "$work/run/display" ]' 100 || fail "sway did not start"
 xdisplay=$(cat "$work/run/display")
+# The session's bus, as a desktop has; the accessibility bus comes with it.
+as_user dbus-daemon --session --address="unix:path=$work/run/bus" --nofork --nopidfile >/dev/null 2>&1 &
+pids="$pids $!"
+wait_for '[ -S "$work/run/bus" ]' 50 || fail "the session bus did not start"
 
 # The reader's line, over /dev/ttyS0, open to the user.
 mkfifo "$work/codes"
@@ -76,12 +81,12 @@ wait_for '[ -s "$work/line" ]' || fail "the fake reader made no line"
 chmod 666 "$(cat "$work/line")"
 mount --bind "$(cat "$work/line")" /dev/ttyS0 || skip "cannot bind a pseudo-terminal over /dev/ttyS0"
 scan() { printf '%s\n' "$1" >"$work/codes"; }
-# burst PREFIX COUNT: codes PREFIX001, PREFIX002... 50 ms apart, in one stream.
+# burst PREFIX COUNT [GAP]: codes PREFIX001, PREFIX002... GAP (50 ms) apart, in one stream.
 burst() {
   i=1
   while [ $i -le "$2" ]; do
     printf '%s%03d\n' "$1" $i
-    sleep 0.05
+    sleep "${3:-0.05}"
     i=$((i + 1))
   done >"$work/codes"
 }
@@ -111,8 +116,8 @@ start_fyro() {
     >"$work/fyro/fyro.ini"
   chown $user "$work/fyro/fyro.ini"
   (cd "$work/fyro" && exec setpriv --reuid=$user --regid=nogroup --clear-groups env -i HOME="$work/home" \
-    XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin LANG=C.UTF-8 WAYLAND_DISPLAY=wayland-1 "$FYRO" \
-    >"$work/fyro.out" 2>&1) &
+    XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin LANG=C.UTF-8 WAYLAND_DISPLAY=wayland-1 \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus" "$FYRO" >"$work/fyro.out" 2>&1) &
   fyro_pid=$!
   pids="$pids $fyro_pid"
   wait_for 'as_user swaymsg -t get_tree | grep -q "\"app_id\": \"fyro\""' 100 || fail "Fyro's window did not come"
@@ -184,31 +189,41 @@ start_target() {
   as_user swaymsg "[title=\"$title\"] focus" >/dev/null
   sleep 0.5
 }
-# paste_row LABEL FILE [numbered]: 2 + 30 codes into the focused target, which writes each text
-# submitted with Enter to FILE as a line ("NUMBER TEXT" lines when numbered); each once, whole,
-# in order, and pasted: the clipboard manager saw them. Closes the target's window afterwards.
+# paste_row LABEL FILE [numbered|plain [COUNT GAP]]: 2 + COUNT (30) codes GAP (0.05 s) apart into
+# the focused target, which writes each text submitted with Enter to FILE as a line ("NUMBER
+# TEXT" lines when numbered); each once, whole, in order, and pasted: the clipboard manager saw
+# them. Closes the target's window afterwards.
 paste_row() {
   got=$2
+  count=${4:-30}
+  last=$(printf 'P-%03d' "$count")
   : >"$work/manager"
   scan "PASTE-1"
   sleep 0.3
   scan "Grüße-東京-€-Ω"
   sleep 0.3
-  burst P- 30
-  wait_for '[ "$(grep -c . "$got")" -ge 32 ]' 300 || fail "$1 got $(grep -c . "$got") of 32: $(head -3 "$got")"
-  { echo "PASTE-1"; echo "Grüße-東京-€-Ω"; seq -f 'P-%03g' 1 30; } >"$work/want"
+  burst P- "$count" "${5:-0.05}"
+  wait_for '[ "$(grep -c . "$got")" -ge $((count + 2)) ]' 300 ||
+    fail "$1 got $(grep -c . "$got") of $((count + 2)): $(head -3 "$got")"
+  { echo "PASTE-1"; echo "Grüße-東京-€-Ω"; seq -f 'P-%03g' 1 "$count"; } >"$work/want"
   if [ "${3:-}" = numbered ]; then sort -n "$got" | cut -d' ' -f2-; else cat "$got"; fi >"$work/got"
   cmp -s "$work/want" "$work/got" || fail "$1: $(diff "$work/want" "$work/got" | head -5)"
-  grep -qx "P-030" "$work/manager" || fail "$1: the clipboard manager never saw P-030, so it was not pasted"
+  grep -qx "$last" "$work/manager" || fail "$1: the clipboard manager never saw $last, so it was not pasted"
   as_user swaymsg "[title=\"$title\"] kill" >/dev/null
   wait_for '! as_user swaymsg -t get_tree | grep -q "\"name\": \"$title\""' 50
-  ok "$1: 32 codes pasted through the compositor's clipboard, each once, whole, in order"
+  ok "$1: $((count + 2)) codes pasted through the compositor's clipboard, each once, whole, in order"
 }
 gtk=$here/../delivery/gtk_target.py
 start_target fyro-gtk-target "$work/home/gtk" env GDK_BACKEND=wayland python3 "$gtk" submit "$work/home/gtk"
 paste_row "GTK 3 on Wayland" "$work/home/gtk"
 start_target fyro-gtk-target "$work/home/gtk-x11" env GDK_BACKEND=x11 python3 "$gtk" submit "$work/home/gtk-x11"
 paste_row "GTK 3 through XWayland" "$work/home/gtk-x11"
+# GTK 4 reads a paste after the manager has, and inserts it later still: its own word that the
+# text is in (on the accessibility bus) is what the end keys wait for.
+start_target fyro-gtk-target "$work/home/gtk4" env GDK_BACKEND=wayland FYRO_GTK=4 python3 "$gtk" view "$work/home/gtk4"
+paste_row "GTK 4 on Wayland, beside the manager, 50 ms apart" "$work/home/gtk4" plain 60 0.05
+start_target fyro-gtk-target "$work/home/gtk4-20" env GDK_BACKEND=wayland FYRO_GTK=4 python3 "$gtk" view "$work/home/gtk4-20"
+paste_row "GTK 4 on Wayland, beside the manager, 20 ms apart" "$work/home/gtk4-20" plain 60 0.02
 start_target fyro-target "$work/home/qt" env QT_QPA_PLATFORM=wayland "$TARGET" submit "$work/home/qt"
 paste_row "Qt on Wayland" "$work/home/qt"
 

@@ -18,6 +18,13 @@ class TextReceipts : public QObject
 {
     Q_OBJECT
 public:
+    // What an application has shown of itself: whether it tells of its insertions.
+    enum class Habit { Unknown, Tells, Silent };
+    // How long a receipt is waited for once the reads are over: from an application that has
+    // given one before (then it is most likely only late), and from one not known yet.
+    static constexpr int kWaitMs = 1000;
+    static constexpr int kFirstWaitMs = 300;
+
     // Null where there is no accessibility bus (no session bus, or nobody runs one).
     static std::shared_ptr<TextReceipts> connect();
     ~TextReceipts() override;

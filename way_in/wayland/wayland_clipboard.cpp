@@ -127,17 +127,39 @@ WaylandClipboard::~WaylandClipboard()
     m_session->flush();
 }
 
-void WaylandClipboard::arm(const QString&)
+void WaylandClipboard::useReceipts(std::shared_ptr<TextReceipts> receipts, std::function<QString()> focusedApp)
+{
+    m_receipts = std::move(receipts);
+    m_focusedApp = std::move(focusedApp);
+    if (!m_receipts)
+        return;
+    connect(m_receipts.get(), &TextReceipts::inserted, this,
+            [this](unsigned, const QString& text) { inserted(text); });
+    m_receiptWait.setSingleShot(true);
+    connect(&m_receiptWait, &QTimer::timeout, this, [this] {
+        TextReceipts::Habit& habit = m_habits[m_app];
+        if (habit == TextReceipts::Habit::Unknown)
+            habit = TextReceipts::Habit::Silent;
+        over();
+    });
+}
+
+void WaylandClipboard::arm(const QString& text)
 {
     m_armed = true;
     m_sawText = m_fetchedText = m_failedText = false;
     m_settle.stop();
+    m_receiptWait.stop();
+    m_text = text;
+    m_inserted = 0;
+    m_app = m_focusedApp ? m_focusedApp() : QString();
 }
 
 void WaylandClipboard::disarm()
 {
     m_armed = false;
     m_settle.stop();
+    m_receiptWait.stop();
     for (Sending& s : m_sending)
         s.counts = false;
 }
@@ -255,7 +277,33 @@ void WaylandClipboard::settled()
 {
     if (!m_armed)
         return;
+    // Read, but by whom: the application's word is waited for where it may come.
+    const TextReceipts::Habit habit = m_habits.value(m_app);
+    if (m_receipts && habit != TextReceipts::Habit::Silent) {
+        m_receiptWait.start(habit == TextReceipts::Habit::Tells ? TextReceipts::kWaitMs
+                                                                : TextReceipts::kFirstWaitMs);
+        return;
+    }
+    over();
+}
+
+void WaylandClipboard::inserted(const QString& text)
+{
+    // Only an insertion of our text after a read of it counts; a manager inserts nothing.
+    if (!m_armed || !m_sawText || !m_text.contains(text))
+        return;
+    m_inserted += text.size();
+    if (m_inserted < m_text.size())
+        return;
+    m_habits[m_app] = TextReceipts::Habit::Tells;
+    over();
+}
+
+void WaylandClipboard::over()
+{
     m_armed = false;
+    m_settle.stop();
+    m_receiptWait.stop();
     emit fetched();
 }
 

@@ -4,12 +4,14 @@
 // until the text has been read.
 #pragma once
 
+#include "way_in/atspi/text_receipts.h"
 #include "way_in/fetch_watch.h"
 #include "way_in/paste_clipboard.h"
 
 #include <QHash>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +34,12 @@ public:
     static std::unique_ptr<WaylandClipboard> create(std::shared_ptr<WaylandSession> session,
                                                     QObject* parent = nullptr);
     ~WaylandClipboard() override;
+
+    // Data-control does not say who reads, and a clipboard manager reads every new text: where
+    // the focused application tells the accessibility bus of its insertions, its insertion of
+    // our text ends the paste, and the end keys wait for it. `focusedApp` names the application
+    // with the focus (its id), to learn which ones tell.
+    void useReceipts(std::shared_ptr<TextReceipts> receipts, std::function<QString()> focusedApp);
 
     bool canObserve() const override { return true; }
     void arm(const QString& text) override;
@@ -61,6 +69,8 @@ private:
     void selection(zwlr_data_control_offer_v1* offer);
     void pump();
     void settled();
+    void inserted(const QString& text);
+    void over();
 
     std::shared_ptr<WaylandSession> m_session;
     zwlr_data_control_device_v1* m_device = nullptr;
@@ -75,6 +85,13 @@ private:
     bool m_sawText = false;
     bool m_fetchedText = false;
     bool m_failedText = false;
+    std::shared_ptr<TextReceipts> m_receipts;
+    std::function<QString()> m_focusedApp;
+    QString m_text;     // on the clipboard now
+    QString m_app;      // focused when it was pasted
+    int m_inserted = 0; // of it, as the receipts tell
+    QHash<QString, TextReceipts::Habit> m_habits;
+    QTimer m_receiptWait;
 
     friend struct ClipboardEvents;
 };

@@ -14,8 +14,8 @@ X11FetchWatch::X11FetchWatch(X11Display display, std::shared_ptr<TextReceipts> r
     m_receiptWait.setSingleShot(true);
     connect(&m_receiptWait, &QTimer::timeout, this, [this] {
         Reader& reader = m_readers[m_app];
-        if (reader.receipts == Receipts::Unknown)
-            reader.receipts = Receipts::Silent; // on the bus, but it tells nothing of its text
+        if (reader.receipts == TextReceipts::Habit::Unknown)
+            reader.receipts = TextReceipts::Habit::Silent; // on the bus, but it tells nothing of its text
         finish();
     });
     if (m_receipts)
@@ -51,9 +51,9 @@ void X11FetchWatch::quietEnded()
     }
     // The reads are over, but an application that tells of its insertions is waited for: it
     // may insert the text a while after it has read it (GTK 4).
-    if (reader.receipts == Receipts::Told ||
-        (reader.receipts == Receipts::Unknown && m_receipts && m_receipts->onBus(m_focusPid))) {
-        m_receiptWait.start(reader.receipts == Receipts::Told ? kReceiptWaitMs : kFirstReceiptWaitMs);
+    if (reader.receipts == TextReceipts::Habit::Tells ||
+        (reader.receipts == TextReceipts::Habit::Unknown && m_receipts && m_receipts->onBus(m_focusPid))) {
+        m_receiptWait.start(reader.receipts == TextReceipts::Habit::Tells ? TextReceipts::kWaitMs : TextReceipts::kFirstWaitMs);
         return;
     }
     finish();
@@ -67,7 +67,7 @@ void X11FetchWatch::inserted(unsigned pid, const QString& text)
     if (m_inserted < m_text.size())
         return;
     Reader& reader = m_readers[m_app];
-    reader.receipts = Receipts::Told;
+    reader.receipts = TextReceipts::Habit::Tells;
     // An early end teaches the number of reads only where it is not known yet.
     if (!reader.reads && !m_pastedAgain)
         reader.reads = m_reads;

@@ -40,10 +40,6 @@ public:
     static constexpr int kGapFloorMs = 20;
     static constexpr int kShortQuietMs = 30;
     static constexpr int kLongestQuietMs = 1000;
-    // How long a receipt is waited for after the reads: from an application that has given one
-    // before (then it is most likely only late), and from one on the bus that has not yet.
-    static constexpr int kReceiptWaitMs = 1000;
-    static constexpr int kFirstReceiptWaitMs = 300;
 
     bool canObserve() const override { return true; }
     void arm(const QString& text) override;
@@ -68,7 +64,6 @@ private:
     void inserted(unsigned pid, const QString& text);
     void finish();
 
-    enum class Receipts { Unknown, Told, Silent };
     X11Focus m_focus;
     bool m_armed = false;
     unsigned long m_focusWindow = 0;
@@ -79,7 +74,7 @@ private:
     struct Reader {
         int reads = 0;   // of the text, for one paste; 0 while not known
         int quietMs = 0; // after the last of them
-        Receipts receipts = Receipts::Unknown;
+        TextReceipts::Habit receipts = TextReceipts::Habit::Unknown;
         double meanGapMs = -1; // between two reads of one paste; < 0 while none was seen
         double gapDeviationMs = 0;
         int lateMs = 0; // twice the gap of the last read after a paste was taken as over
