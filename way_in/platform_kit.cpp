@@ -94,9 +94,8 @@ void virtualKeyboardKit(DeliveryKit& kit)
     kit.focus = WaylandFocusProbe::create(session);
     if (auto* clipboard = dynamic_cast<WaylandClipboard*>(kit.fetches.get())) {
         FocusProbe* focus = kit.focus.get(); // lives as long as the clipboard, in the same kit
-        clipboard->useReceipts(TextReceipts::connect(), [focus] {
-            return focus ? focus->focusedWindowClass().value(0) : QString();
-        });
+        clipboard->useReceipts(TextReceipts::connect(),
+                               [focus] { return focus ? focus->focusedWindowClass().value(0) : QString(); });
     }
 }
 

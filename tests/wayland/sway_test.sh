@@ -110,14 +110,15 @@ chown $user "$work/typed"
 as_user swaymsg "exec foot sh -c 'cat > $work/typed'" >/dev/null
 wait_for 'as_user swaymsg -t get_tree | grep -q "\"app_id\": \"foot\""' 100 || fail "foot did not start"
 
-# start_fyro [MORE-INI]: Fyro with these settings, its port opened with Alt+O.
+# start_fyro [MORE-INI [VAR=VALUE]]: Fyro with these settings (and that in its environment), its
+# port opened with Alt+O.
 start_fyro() {
   printf '[comm]\nport=ttyS0\n[config]\nencoding=UTF8\nendkey1=Enter\n[other]\nwaittimes=20000\n%b' "${1:-}" \
     >"$work/fyro/fyro.ini"
   chown $user "$work/fyro/fyro.ini"
   (cd "$work/fyro" && exec setpriv --reuid=$user --regid=nogroup --clear-groups env -i HOME="$work/home" \
     XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin LANG=C.UTF-8 WAYLAND_DISPLAY=wayland-1 \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus" "$FYRO" >"$work/fyro.out" 2>&1) &
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus" ${2:-} "$FYRO" >"$work/fyro.out" 2>&1) &
   fyro_pid=$!
   pids="$pids $fyro_pid"
   wait_for 'as_user swaymsg -t get_tree | grep -q "\"app_id\": \"fyro\""' 100 || fail "Fyro's window did not come"
@@ -269,6 +270,17 @@ wait_for '[ "$(cat "$work/home/restored")" = R-1 ]' 50 || fail "with restore=1 G
 wait_for '[ "$(as_user wl-paste -n 2>&1)" = "the user'"'"'s own" ]' 30 ||
   fail "the clipboard after the paste: $(as_user wl-paste -n 2>&1)"
 ok "restore=1: pasted, then the user's own clipboard back"
+
+# A session whose layout has no Latin letters: the paste chord is still Control and a v.
+kill $fyro_pid
+wait $fyro_pid 2>/dev/null
+start_fyro '' XKB_DEFAULT_LAYOUT=ru
+start_target fyro-gtk-target "$work/home/gtk-ru" env GDK_BACKEND=wayland python3 "$gtk" submit "$work/home/gtk-ru"
+paste_row "GTK 3 on Wayland, the session's layout ru" "$work/home/gtk-ru" plain 20 0.05
+start_target fyro-gtk-target "$work/home/gtk4-ru" env GDK_BACKEND=wayland FYRO_GTK=4 python3 "$gtk" view "$work/home/gtk4-ru"
+paste_row "GTK 4 on Wayland, the session's layout ru" "$work/home/gtk4-ru" plain 20 0.05
+start_target fyro-target "$work/home/qt-ru" env QT_QPA_PLATFORM=wayland "$TARGET" submit "$work/home/qt-ru"
+paste_row "Qt on Wayland, the session's layout ru" "$work/home/qt-ru" plain 20 0.05
 
 # Weston offers no virtual keyboard: Fyro says it cannot type there.
 if command -v weston >/dev/null; then

@@ -7,10 +7,10 @@
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
-#include <QTimer>
-#include <deque>
 #include <QObject>
+#include <QTimer>
 #include <QVariantMap>
+#include <deque>
 #include <functional>
 #include <memory>
 

@@ -127,7 +127,8 @@ WaylandClipboard::~WaylandClipboard()
     m_session->flush();
 }
 
-void WaylandClipboard::useReceipts(std::shared_ptr<TextReceipts> receipts, std::function<QString()> focusedApp)
+void WaylandClipboard::useReceipts(std::shared_ptr<TextReceipts> receipts,
+                                   std::function<QString()> focusedApp)
 {
     m_receipts = std::move(receipts);
     m_focusedApp = std::move(focusedApp);

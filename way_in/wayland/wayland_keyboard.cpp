@@ -59,14 +59,50 @@ constexpr unsigned kOrdinaryShift = 42;
 // How long the keys must have stopped before the ordinary keymap is put back.
 constexpr int kRestoreMs = 300;
 
-std::string ordinaryKeymap(unsigned* controlMask)
+// Whether the keymap's first group has a Latin v on the V key's place (evdev 47).
+bool latinV(xkb_keymap* keymap, xkb_layout_index_t group)
+{
+    const xkb_keysym_t* syms = nullptr;
+    const int count = xkb_keymap_key_get_syms_by_level(keymap, 47 + 8, group, 0, &syms);
+    return count > 0 && (syms[0] == XKB_KEY_v || syms[0] == XKB_KEY_V);
+}
+
+QByteArray envOr(const char* name, const char* otherwise)
+{
+    const QByteArray value = qgetenv(name);
+    return value.isEmpty() ? QByteArray(otherwise) : value;
+}
+
+std::string ordinaryKeymap(unsigned* controlMask, unsigned* chordGroup)
 {
     std::string text;
+    *chordGroup = 0;
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (!context)
         return text;
     // The layout the environment names (XKB_DEFAULT_LAYOUT and the like), else the default one.
-    if (xkb_keymap* keymap = xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
+    xkb_keymap* keymap = xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (keymap && !latinV(keymap, 0)) {
+        // No Latin letters there (ru, gr, ...): a US group after the session's, so that the paste
+        // chord can go as Control and a real v; applications take Control plus another letter
+        // for another shortcut, or for none.
+        const QByteArray layout = envOr("XKB_DEFAULT_LAYOUT", "us") + ",us";
+        const QByteArray variant = envOr("XKB_DEFAULT_VARIANT", "") + ",";
+        xkb_rule_names names{};
+        names.layout = layout.constData();
+        names.variant = variant.constData();
+        if (xkb_keymap* withLatin = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
+            const xkb_layout_index_t last = xkb_keymap_num_layouts(withLatin) - 1;
+            if (latinV(withLatin, last)) {
+                xkb_keymap_unref(keymap);
+                keymap = withLatin;
+                *chordGroup = last;
+            } else {
+                xkb_keymap_unref(withLatin);
+            }
+        }
+    }
+    if (keymap) {
         if (char* s = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1)) {
             text = s;
             free(s);
@@ -117,7 +153,7 @@ std::unique_ptr<WaylandKeyboard> WaylandKeyboard::create(std::shared_ptr<Wayland
     self->m_session = std::move(session);
     self->m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(self->m_session->keyboards(),
                                                                                self->m_session->seat());
-    self->m_baseKeymap = ordinaryKeymap(&self->m_controlMask);
+    self->m_baseKeymap = ordinaryKeymap(&self->m_controlMask, &self->m_chordGroup);
     if (self->m_baseKeymap.empty() || !self->uploadKeymap(self->m_baseKeymap))
         return nullptr;
     self->m_restore.setSingleShot(true);
@@ -210,8 +246,9 @@ void WaylandKeyboard::press(int virtualKey)
     if (const unsigned code = evdevNow(virtualKey)) {
         key(code, true);
         if (virtualKey == vk::Control && !m_own) {
+            // In the group with the Latin v while Control is down, for the paste chord.
             m_mods |= m_controlMask;
-            zwp_virtual_keyboard_v1_modifiers(m_keyboard, m_mods, 0, 0, 0);
+            zwp_virtual_keyboard_v1_modifiers(m_keyboard, m_mods, 0, 0, m_chordGroup);
         }
         flushAll();
     }

@@ -55,6 +55,7 @@ private:
     zwp_virtual_keyboard_v1* m_keyboard = nullptr;
     std::string m_baseKeymap;
     unsigned m_controlMask = 0;
+    unsigned m_chordGroup = 0; // of the ordinary keymap, with a Latin v; 0 where the layout has one
     unsigned m_mods = 0;
     bool m_own = false;                   // a keymap of ours is in force, not the ordinary one
     std::map<uint32_t, unsigned> m_keyOf; // keysym to keycode in our keymap

@@ -53,7 +53,8 @@ void X11FetchWatch::quietEnded()
     // may insert the text a while after it has read it (GTK 4).
     if (reader.receipts == TextReceipts::Habit::Tells ||
         (reader.receipts == TextReceipts::Habit::Unknown && m_receipts && m_receipts->onBus(m_focusPid))) {
-        m_receiptWait.start(reader.receipts == TextReceipts::Habit::Tells ? TextReceipts::kWaitMs : TextReceipts::kFirstWaitMs);
+        m_receiptWait.start(reader.receipts == TextReceipts::Habit::Tells ? TextReceipts::kWaitMs
+                                                                          : TextReceipts::kFirstWaitMs);
         return;
     }
     finish();
@@ -95,8 +96,8 @@ void X11FetchWatch::settle(Reader& reader)
         reader.quietMs = kShortQuietMs;
         return;
     }
-    const int expected = reader.meanGapMs < 0 ? kQuietMs
-                                              : int(reader.meanGapMs + 4 * reader.gapDeviationMs + 0.5);
+    const int expected =
+        reader.meanGapMs < 0 ? kQuietMs : int(reader.meanGapMs + 4 * reader.gapDeviationMs + 0.5);
     reader.quietMs = qBound(kGapFloorMs, qMax(expected, reader.lateMs), kLongestQuietMs);
     reader.lateMs = reader.lateMs * 7 / 8; // a late read long ago counts for less and less
 }

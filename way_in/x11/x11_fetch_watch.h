@@ -67,10 +67,10 @@ private:
     X11Focus m_focus;
     bool m_armed = false;
     unsigned long m_focusWindow = 0;
-    int m_reads = 0;            // of the text, in this paste
+    int m_reads = 0;             // of the text, in this paste
     bool m_waitedLonger = false; // for reads still missing
     bool m_pastedAgain = false;
-    quint64 m_app = 0;          // the reader's application
+    quint64 m_app = 0; // the reader's application
     struct Reader {
         int reads = 0;   // of the text, for one paste; 0 while not known
         int quietMs = 0; // after the last of them
@@ -87,9 +87,9 @@ private:
     QElapsedTimer m_sinceRead; // the last read of the text
     QTimer m_quiet;
     std::shared_ptr<TextReceipts> m_receipts;
-    QString m_text;          // on the clipboard now
-    unsigned m_focusPid = 0; // of the focused window
-    int m_inserted = 0;      // of it, as its receipts tell
+    QString m_text;                // on the clipboard now
+    unsigned m_focusPid = 0;       // of the focused window
+    int m_inserted = 0;            // of it, as its receipts tell
     bool m_endedByReceipt = false; // the last paste
     QTimer m_receiptWait;
     unsigned m_clipboard = 0; // atoms of the X server, looked up once
