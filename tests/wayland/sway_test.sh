@@ -111,9 +111,10 @@ as_user swaymsg "exec foot sh -c 'cat > $work/typed'" >/dev/null
 wait_for 'as_user swaymsg -t get_tree | grep -q "\"app_id\": \"foot\""' 100 || fail "foot did not start"
 
 # start_fyro [MORE-INI [VAR=VALUE]]: Fyro with these settings (and that in its environment), its
-# port opened with Alt+O.
+# port opened with Alt+O. The silence that ends a code, 8 ms, is well below the 20 ms between
+# the fastest codes here.
 start_fyro() {
-  printf '[comm]\nport=ttyS0\n[config]\nencoding=UTF8\nendkey1=Enter\n[other]\nwaittimes=20000\n%b' "${1:-}" \
+  printf '[comm]\nport=ttyS0\n[config]\nencoding=UTF8\nendkey1=Enter\n[other]\nwaittimes=8000\n%b' "${1:-}" \
     >"$work/fyro/fyro.ini"
   chown $user "$work/fyro/fyro.ini"
   (cd "$work/fyro" && exec setpriv --reuid=$user --regid=nogroup --clear-groups env -i HOME="$work/home" \
@@ -204,9 +205,9 @@ paste_row() {
   scan "Grüße-東京-€-Ω"
   sleep 0.3
   burst P- "$count" "${5:-0.05}"
-  wait_for '[ "$(grep -c . "$got")" -ge $((count + 2)) ]' 300 ||
-    fail "$1 got $(grep -c . "$got") of $((count + 2)): $(head -3 "$got")"
   { echo "PASTE-1"; echo "Grüße-東京-€-Ω"; seq -f 'P-%03g' 1 "$count"; } >"$work/want"
+  wait_for '[ "$(grep -c . "$got")" -ge $((count + 2)) ]' 300 ||
+    fail "$1 got $(grep -c . "$got") of $((count + 2)): $(diff "$work/want" "$got" | head -5)"
   if [ "${3:-}" = numbered ]; then sort -n "$got" | cut -d' ' -f2-; else cat "$got"; fi >"$work/got"
   cmp -s "$work/want" "$work/got" || fail "$1: $(diff "$work/want" "$work/got" | head -5)"
   grep -qx "$last" "$work/manager" || fail "$1: the clipboard manager never saw $last, so it was not pasted"
