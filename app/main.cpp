@@ -19,6 +19,11 @@ int main(int argc, char** argv)
     const WayChoice way = way_in::choose(session);
     if (command.diagnose) {
         std::fputs(way_in::report(session, way).toLocal8Bit().constData(), stdout);
+        if (way.way == WayIn::Portal) {
+            const QString permission =
+                QStringLiteral("permission:       %1\n").arg(way_in::portalPermission());
+            std::fputs(permission.toLocal8Bit().constData(), stdout);
+        }
         const QString reader = QStringLiteral("reader thread:    %1\n").arg(describe(tryReaderPriority()));
         std::fputs(reader.toLocal8Bit().constData(), stdout);
         return 0;

@@ -137,6 +137,47 @@ private slots:
             QStringLiteral("org.freedesktop.portal.Desktop")));
     }
 
+    // Where the portal can keep the user's yes, it is asked to, and the token it gives is kept in
+    // the user's state directory (only the user can read it) and shown in the next run; a
+    // portal that cannot keep it is asked in each run, and --diagnose says which.
+    void permissionKept()
+    {
+        const QByteArray before = qgetenv("XDG_STATE_HOME");
+        QTemporaryDir state;
+        qputenv("XDG_STATE_HOME", state.path().toUtf8());
+        const QString token = PortalKeyboard::tokenFile();
+        QVERIFY(token.startsWith(state.path()));
+        QVERIFY(startPortal("yes"));
+        QVERIFY(PortalKeyboard::permissionNote().startsWith(QStringLiteral("asked for once, then kept in")));
+        for (int run = 1; run <= 2; ++run) {
+            PortalKeyboard keys;
+            keys.prepare();
+            QTRY_COMPARE(keys.state(), PortalKeyboard::State::Ready);
+            const QString select = calls().filter(QStringLiteral("SelectDevices")).value(run - 1);
+            QVERIFY2(select.contains(QStringLiteral("'persist_mode': 2")), qPrintable(select));
+            QCOMPARE(select.contains(QStringLiteral("'restore_token': 'token-1'")), run == 2);
+            QFile file(token);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("token-") + QByteArray::number(run) + '\n');
+            QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        }
+        QVERIFY(PortalKeyboard::permissionNote().startsWith(QStringLiteral("kept from an earlier run")));
+        stopPortal();
+        QFile::remove(token);
+        QVERIFY(startPortal("v1"));
+        QCOMPARE(PortalKeyboard::permissionNote(),
+                 QStringLiteral("asked for in each run (this portal, version 1, cannot keep it)"));
+        PortalKeyboard keys;
+        keys.prepare();
+        QTRY_COMPARE(keys.state(), PortalKeyboard::State::Ready);
+        QVERIFY(!calls()
+                     .filter(QStringLiteral("SelectDevices"))
+                     .value(0)
+                     .contains(QStringLiteral("persist_mode")));
+        QVERIFY(!QFile::exists(token));
+        qputenv("XDG_STATE_HOME", before);
+    }
+
     void userSaysNo()
     {
         QVERIFY(startPortal("no"));

@@ -23,14 +23,14 @@
 namespace way_in
 {
 
-bool portalKeyboardOffered()
+#ifndef Q_OS_WIN
+namespace
 {
-#ifdef Q_OS_WIN
-    return false;
-#else
-    // The bus wants an application object; a passing one where none is made yet. The question
-    // goes on a connection of its own, closed before that object goes: Qt's shared connection
-    // made under it would deliver no signal once it is gone, and the portal answers by signal.
+// The bus wants an application object; a passing one where none is made yet. The question goes
+// on a connection of its own, closed before that object goes: Qt's shared connection made under
+// it would deliver no signal once it is gone, and the portal answers by signal.
+template <typename Answer> auto askPortal(Answer answer)
+{
     std::unique_ptr<QCoreApplication> app;
     int argc = 1;
     char name[] = "fyro";
@@ -38,13 +38,32 @@ bool portalKeyboardOffered()
     if (!QCoreApplication::instance())
         app = std::make_unique<QCoreApplication>(argc, argv);
     const QString connection = QStringLiteral("fyro-probe");
-    bool offered = false;
+    decltype(answer(QDBusConnection::sessionBus())) result{};
     {
         const QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
-        offered = PortalKeyboard::available(bus);
+        result = answer(bus);
     }
     QDBusConnection::disconnectFromBus(connection);
-    return offered;
+    return result;
+}
+} // namespace
+#endif
+
+bool portalKeyboardOffered()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return askPortal([](const QDBusConnection& bus) { return PortalKeyboard::available(bus); });
+#endif
+}
+
+QString portalPermission()
+{
+#ifdef Q_OS_WIN
+    return {};
+#else
+    return askPortal([](const QDBusConnection& bus) { return PortalKeyboard::permissionNote(bus); });
 #endif
 }
 

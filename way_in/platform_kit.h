@@ -15,6 +15,8 @@ SessionFacts probe(const std::function<QByteArray(const char*)>& env);
 // Whether the desktop's RemoteDesktop portal offers a keyboard; safe to ask before the
 // application object exists.
 bool portalKeyboardOffered();
+// What becomes of the user's yes on the portal way: asked in each run, or kept.
+QString portalPermission();
 
 // The platform's pieces for `way`; call once the application object exists. A piece the
 // session cannot give is left null, and delivery does without it.

@@ -39,7 +39,11 @@ XML = """
 def main():
     log = open(sys.argv[1], "a", buffering=1)
     mode = sys.argv[2] if len(sys.argv) > 2 else "yes"
-    grant = mode == "yes"
+    grant = mode in ("yes", "v1")
+    # Version 2 keeps a yes when asked to (persist_mode) and hands out a restore token for it;
+    # "v1" is a portal that cannot.
+    version = 1 if mode == "v1" else 2
+    persist = {"mode": 0, "tokens": 0}
     node = Gio.DBusNodeInfo.new_for_xml(XML)
     loop = GLib.MainLoop()
 
@@ -81,9 +85,14 @@ def main():
             session = "/org/freedesktop/portal/desktop/session/%s/%s" % (caller_part(sender),
                                                                          options["session_handle_token"])
             results = {"session_handle": GLib.Variant("s", session)}
+        elif method == "SelectDevices":
+            persist["mode"] = options.get("persist_mode", 0) if version >= 2 else 0
         elif method == "Start":
             if grant:
                 results = {"devices": GLib.Variant("u", 1)}
+                if persist["mode"]:
+                    persist["tokens"] += 1
+                    results["restore_token"] = GLib.Variant("s", "token-%d" % persist["tokens"])
             else:
                 response = 1
         invocation.return_value(GLib.Variant("(o)", (request,)))
@@ -91,7 +100,7 @@ def main():
         GLib.timeout_add(delay, answer, connection, request, response, results)
 
     def get(connection, sender, path, interface, name):
-        return GLib.Variant("u", 7 if name == "AvailableDeviceTypes" else 2)
+        return GLib.Variant("u", 7 if name == "AvailableDeviceTypes" else version)
 
     def acquired(connection, name):
         connection.register_object("/org/freedesktop/portal/desktop", node.interfaces[0], call, get, None)

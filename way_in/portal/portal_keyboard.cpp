@@ -7,6 +7,10 @@
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include "way_in/key_table.h"
 
@@ -35,6 +39,63 @@ QString requestPath(const QString& token)
 }
 } // namespace
 
+namespace
+{
+QVariant portalProperty(QDBusConnection bus, const QString& name)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kRemote << name;
+    const QDBusMessage reply = bus.call(get, QDBus::Block, kStartTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+} // namespace
+
+QString PortalKeyboard::tokenFile()
+{
+    // The user's state, not a setting: it is the desktop's word, and it stays out of fyro.ini.
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty())
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/fyro/portal-restore-token");
+}
+
+QString PortalKeyboard::storedToken()
+{
+    QFile file(tokenFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString token = QString::fromUtf8(file.read(4096)).trimmed();
+    return token.contains(QLatin1Char('\n')) ? QString() : token;
+}
+
+void PortalKeyboard::storeToken(const QString& token)
+{
+    const QString path = tokenFile();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    QFile::setPermissions(QFileInfo(path).absolutePath(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(token.toUtf8() + '\n');
+    file.commit();
+}
+
+QString PortalKeyboard::permissionNote(QDBusConnection bus)
+{
+    const uint version = portalProperty(bus, QStringLiteral("version")).toUInt();
+    if (version < 2)
+        return QStringLiteral("asked for in each run (this portal, version %1, cannot keep it)").arg(version);
+    if (storedToken().isEmpty())
+        return QStringLiteral("asked for once, then kept in %1").arg(tokenFile());
+    return QStringLiteral("kept from an earlier run, in %1").arg(tokenFile());
+}
+
 bool PortalKeyboard::available(QDBusConnection bus)
 {
     if (!bus.isConnected())
@@ -43,13 +104,7 @@ bool PortalKeyboard::available(QDBusConnection bus)
     QDBusConnectionInterface* names = bus.interface();
     if (!names->isServiceRegistered(kService) && !names->activatableServiceNames().value().contains(kService))
         return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kRemote << QStringLiteral("AvailableDeviceTypes");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, kStartTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    return reply.arguments().first().value<QDBusVariant>().variant().toUInt() & kKeyboard;
+    return portalProperty(bus, QStringLiteral("AvailableDeviceTypes")).toUInt() & kKeyboard;
 }
 
 PortalKeyboard::PortalKeyboard(QObject* parent) : QObject(parent)
@@ -114,11 +169,25 @@ void PortalKeyboard::prepare()
         m_session = QDBusObjectPath(results.value(QStringLiteral("session_handle")).toString());
         QVariantMap devices;
         devices.insert(QStringLiteral("types"), kKeyboard);
+        // Where the portal can keep the user's yes (version 2 on), it is kept until revoked, and
+        // the next run shows its token instead of asking again.
+        m_keepsPermission =
+            portalProperty(QDBusConnection::sessionBus(), QStringLiteral("version")).toUInt() >= 2;
+        if (m_keepsPermission) {
+            devices.insert(QStringLiteral("persist_mode"), uint(2));
+            const QString token = storedToken();
+            if (!token.isEmpty())
+                devices.insert(QStringLiteral("restore_token"), token);
+        }
         call(QStringLiteral("SelectDevices"), {QVariant::fromValue(m_session)}, devices,
              [this](const QVariantMap&) {
                  call(QStringLiteral("Start"), {QVariant::fromValue(m_session), QString()}, {},
                       [this](const QVariantMap& r) {
                           const uint granted = r.value(QStringLiteral("devices")).toUInt();
+                          // A token is good for one restore: the new one replaces it.
+                          const QString token = r.value(QStringLiteral("restore_token")).toString();
+                          if (m_keepsPermission && granted & kKeyboard && !token.isEmpty())
+                              storeToken(token);
                           if (granted & kKeyboard)
                               prime();
                           setState(granted & kKeyboard ? State::Ready : State::Refused);

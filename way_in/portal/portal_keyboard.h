@@ -23,6 +23,11 @@ public:
     // Whether the session bus has a RemoteDesktop portal that offers a keyboard, running or
     // ready to be started by the bus. Asked on the connection given.
     static bool available(QDBusConnection bus = QDBusConnection::sessionBus());
+    // What becomes of the user's yes, for --diagnose: asked in each run, or kept (and where).
+    static QString permissionNote(QDBusConnection bus = QDBusConnection::sessionBus());
+    // Where the token of a kept permission is stored: the user's state directory.
+    static QString tokenFile();
+
     explicit PortalKeyboard(QObject* parent = nullptr);
     ~PortalKeyboard() override;
 
@@ -52,6 +57,8 @@ private:
     // Calls `method` with the request's options and goes on with `next` when it is answered.
     bool call(const QString& method, const QList<QVariant>& args, QVariantMap options,
               std::function<void(const QVariantMap&)> next);
+    static QString storedToken();
+    static void storeToken(const QString& token);
     void keysym(int sym, bool down);
     void sendNextKey();
     void prime();
@@ -69,4 +76,5 @@ private:
     std::deque<Key> m_keys; // not sent yet, in order
     bool m_keyInFlight = false;
     QTimer m_priming;
+    bool m_keepsPermission = false;
 };
