@@ -108,7 +108,10 @@ void DeliveryQueue::deliverNext()
             }
             return;
         }
-        if (m_kit.ownFocus()) {
+        // Held while our own window has the focus, so no code lands in it; but where no keys go
+        // out and the clipboard can be set only while we have the focus (Qt's, under Wayland),
+        // that is just when a code can go there.
+        if (m_kit.ownFocus() && !clipboardOnlyWithFocus()) {
             m_holding = true;
             emit waitingForFocus(waiting());
             return;
@@ -136,6 +139,8 @@ void DeliveryQueue::deliverNext()
         }
         if (delivery.nothing)
             continue; // not even the prefix, the suffix or the end keys: no empty record
+        if (clipboardOnlyWithFocus() && method == DeliveryMethod::Paste)
+            m_lastForClipboard = delivery.text;
         m_busy = method == DeliveryMethod::Type ? static_cast<DeliveryWay*>(m_type.get()) : m_paste.get();
         m_busy->deliver(delivery.text, delivery.ends);
         return;
@@ -159,8 +164,16 @@ void DeliveryQueue::delivered(bool ok)
     deliverNext();
 }
 
+bool DeliveryQueue::clipboardOnlyWithFocus() const
+{
+    return !m_kit.keys->canSendKeys() && !m_kit.clipboard->reachesFocusedApp();
+}
+
 void DeliveryQueue::focusChanged()
 {
+    // The user came to our window (the note says the code is on the clipboard): now it can be.
+    if (clipboardOnlyWithFocus() && !m_busy && m_kit.ownFocus() && !m_lastForClipboard.isEmpty())
+        m_kit.clipboard->put(codeMimeData(m_lastForClipboard));
     if (m_holding && !m_busy)
         deliverNext();
 }

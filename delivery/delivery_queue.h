@@ -81,6 +81,9 @@ private:
     qint64 m_bytes = 0;
     int m_dropped = 0;
     bool m_holding = false;
+    // No keys go out, and the clipboard takes a code only while one of our windows has the focus.
+    bool clipboardOnlyWithFocus() const;
+    QString m_lastForClipboard; // put there again when our window gets the focus
     bool m_toldNoKeys = false;
     bool m_toldGaveUp = false;
     bool m_toldCannotType = false;

@@ -7,6 +7,7 @@
 #include "test_support.h"
 #include "ui/settings.h"
 #include "way_in/null_injector.h"
+#include "way_in/paste_clipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -458,6 +459,31 @@ private slots:
         rig.watch->fetch();
         QTRY_COMPARE_WITH_TIMEOUT(rig.keys->events.size(), size_t(2 * 4 + 2), 2000);
         QVERIFY(rig.keys->events == chord() + chord() + tap(vk::Enter));
+    }
+
+    // Where no keys go out and the clipboard can be set only while our window has the focus
+    // (Qt's under Wayland, the portal refused): a code is not held while our window has the
+    // focus, and when the user comes back to it, the last code is put on the clipboard again.
+    void clipboardOnlyCodeGoesThereWithOurFocus()
+    {
+        bool ownFocus = true;
+        DeliveryKit kit = kitWith(new NullInjector);
+        kit.clipboard = std::make_shared<QtPasteClipboard>(QGuiApplication::clipboard(), false);
+        kit.ownFocus = [&ownFocus] { return ownFocus; };
+        DeliveryQueue queue(std::move(kit), [] {
+            return DeliveryForm{QStringLiteral("<"), QString(), 1, 0, 0};
+        });
+        QSignalSpy told(&queue, &DeliveryQueue::keysUnavailable);
+        push(queue, "A-1");
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<A-1"));
+        QCOMPARE(told.count(), 1);
+        QTRY_COMPARE(queue.waiting(), 0);
+        QTest::qWait(PasteDelivery::kPasteWaitMs + 50);
+        ownFocus = false;
+        QGuiApplication::clipboard()->setText(QStringLiteral("lost on the way"));
+        ownFocus = true;
+        QMetaObject::invokeMethod(qGuiApp, "focusWindowChanged", Q_ARG(QWindow*, nullptr));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<A-1"));
     }
 
     // Typing: the text in one stream with its end keys after it, in pieces where the injector must
