@@ -139,8 +139,7 @@ void WaylandClipboard::useReceipts(std::shared_ptr<TextReceipts> receipts,
     m_receiptWait.setSingleShot(true);
     connect(&m_receiptWait, &QTimer::timeout, this, [this] {
         TextReceipts::Habit& habit = m_habits[m_app];
-        if (habit == TextReceipts::Habit::Unknown)
-            habit = TextReceipts::Habit::Silent;
+        habit = TextReceipts::afterNoReceipt(habit);
         over();
     });
 }

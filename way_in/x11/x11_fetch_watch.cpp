@@ -14,8 +14,7 @@ X11FetchWatch::X11FetchWatch(X11Display display, std::shared_ptr<TextReceipts> r
     m_receiptWait.setSingleShot(true);
     connect(&m_receiptWait, &QTimer::timeout, this, [this] {
         Reader& reader = m_readers[m_app];
-        if (reader.receipts == TextReceipts::Habit::Unknown)
-            reader.receipts = TextReceipts::Habit::Silent; // on the bus, but it tells nothing of its text
+        reader.receipts = TextReceipts::afterNoReceipt(reader.receipts);
         finish();
     });
     if (m_receipts)
