@@ -70,8 +70,9 @@ ROWS = [
     # LibreOffice Calc, codes down column A: it reads the clipboard on a second connection of its
     # own, and takes two like keys at one server time for auto-repeat.
     ("calc us 50 ascii paste", "calc", None, "us", 50, "ascii", "paste"),
-    # Beside CopyQ, 10 ms apart, Calc twice lost the last code of 30 in a full run (not alone):
-    # still open; this row runs without a manager.
+    # 10 ms apart, Calc lost the last one or two codes of 30 in full runs (beside CopyQ and
+    # without a manager): the row's wait ran out while Calc, slow to paste there, was still at
+    # them, and Fyro dropped them as it ended. The wait is longer now.
     ("calc de 10 utf8 paste", "calc", None, "de", 10, "utf8", "paste"),
     ("calc us 10 ascii type", "calc", None, "us", 10, "ascii", "type"),
     # A GTK 4 text view, one line a code: it reads a paste once and inserts it later.
@@ -452,7 +453,9 @@ def run_codes(name, line, target, layout, gap, charset, method):
         codes = codes_for(charset, CODES_FOR_GAP[gap], target.kind[:1].upper())
         send(line, codes, gap)
         total = sum(len(c) for c in codes)
-        wait_for(lambda: sum(max(0, len(g) - 2) for g in target.received()) >= total, 10 + len(codes) * 0.2)
+        # Generous: Calc in a full run takes up to half a second a paste, and the codes still on
+        # their way when the time is up would be dropped as Fyro ends.
+        wait_for(lambda: sum(max(0, len(g) - 2) for g in target.received()) >= total, 10 + len(codes) * 1.0)
         time.sleep(0.3)  # anything doubled or late would show now
         check(name, target.received(), codes, {10: len(codes) // 10, 20: 1, 50: 1}.get(gap, 0))
     finally:
