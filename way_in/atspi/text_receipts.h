@@ -31,6 +31,8 @@ public:
     {
         return habit == Habit::Tells ? Habit::Unknown : Habit::Silent;
     }
+    // How long a receipt is waited for, once the reads are over, from an application of this habit.
+    static int waitMs(Habit habit) { return habit == Habit::Tells ? kWaitMs : kFirstWaitMs; }
 
     // Null where there is no accessibility bus (no session bus, or nobody runs one).
     static std::shared_ptr<TextReceipts> connect();

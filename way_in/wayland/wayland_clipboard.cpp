@@ -280,8 +280,7 @@ void WaylandClipboard::settled()
     // Read, but by whom: the application's word is waited for where it may come.
     const TextReceipts::Habit habit = m_habits.value(m_app);
     if (m_receipts && habit != TextReceipts::Habit::Silent) {
-        m_receiptWait.start(habit == TextReceipts::Habit::Tells ? TextReceipts::kWaitMs
-                                                                : TextReceipts::kFirstWaitMs);
+        m_receiptWait.start(TextReceipts::waitMs(habit));
         return;
     }
     over();

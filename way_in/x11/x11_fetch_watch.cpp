@@ -52,8 +52,7 @@ void X11FetchWatch::quietEnded()
     // may insert the text a while after it has read it (GTK 4).
     if (reader.receipts == TextReceipts::Habit::Tells ||
         (reader.receipts == TextReceipts::Habit::Unknown && m_receipts && m_receipts->onBus(m_focusPid))) {
-        m_receiptWait.start(reader.receipts == TextReceipts::Habit::Tells ? TextReceipts::kWaitMs
-                                                                          : TextReceipts::kFirstWaitMs);
+        m_receiptWait.start(TextReceipts::waitMs(reader.receipts));
         return;
     }
     finish();

@@ -34,11 +34,11 @@ unsigned X11Focus::processOf(unsigned long window) const
     const auto known = m_processes.constFind(client);
     if (known != m_processes.constEnd())
         return *known;
-    XResClientIdSpec spec{XID(window), XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec asked{XID(window), XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* ids = nullptr;
     unsigned pid = 0;
-    if (XResQueryClientIds(m_display.get(), 1, &spec, &count, &ids) == Success) {
+    if (XResQueryClientIds(m_display.get(), 1, &asked, &count, &ids) == Success) {
         for (long i = 0; i < count && !pid; ++i)
             if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) {
                 const pid_t got = XResGetClientPid(&ids[i]);
