@@ -5,6 +5,18 @@
 
 namespace command_line
 {
+namespace
+{
+Outcome ended(int exitCode, const QString& out, const QString& err)
+{
+    Outcome outcome;
+    outcome.run = false;
+    outcome.exitCode = exitCode;
+    outcome.out = out;
+    outcome.err = err;
+    return outcome;
+}
+} // namespace
 
 Outcome parse(int argc, char** argv)
 {
@@ -32,9 +44,19 @@ Outcome parse(int argc, char** argv)
     const QCommandLineOption diagnose(QStringLiteral("diagnose"),
                                       QStringLiteral("Print the session type, the way keys get into other "
                                                      "applications here and why, and exit."));
+    const QCommandLineOption tryCode(QStringLiteral("try"),
+                                     QStringLiteral("Print what CODE would become with the fyro.ini of this "
+                                                    "directory (the text, then the keys), and exit."),
+                                     QStringLiteral("CODE"));
+    const QCommandLineOption window(QStringLiteral("window"),
+                                    QStringLiteral("With --try: the window class (X11) or application id "
+                                                   "(Wayland) the code goes into, for the profiles."),
+                                    QStringLiteral("CLASS"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(diagnose);
+    parser.addOption(tryCode);
+    parser.addOption(window);
     // Qt's own, handled by the application object.
     for (const char* name :
          {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "style", "stylesheet",
@@ -51,20 +73,24 @@ Outcome parse(int argc, char** argv)
 
     const QString tryHelp = QStringLiteral("Try 'fyro --help' for more information.\n");
     if (!parser.parse(QCoreApplication::arguments())) {
-        outcome =
-            Outcome{false, 2, QString(), QStringLiteral("fyro: %1\n").arg(parser.errorText()) + tryHelp};
+        outcome = ended(2, QString(), QStringLiteral("fyro: %1\n").arg(parser.errorText()) + tryHelp);
     } else if (parser.isSet(help)) {
-        outcome = Outcome{false, 0, parser.helpText(), QString()};
+        outcome = ended(0, parser.helpText(), QString());
     } else if (parser.isSet(version)) {
-        outcome = Outcome{false, 0, QStringLiteral("fyro %1\n").arg(QStringLiteral(FYRO_VERSION)), QString()};
+        outcome = ended(0, QStringLiteral("fyro %1\n").arg(QStringLiteral(FYRO_VERSION)), QString());
     } else if (parser.isSet(diagnose)) {
-        outcome = Outcome{false, 0, QString(), QString()};
+        outcome = ended(0, QString(), QString());
         outcome.diagnose = true;
+    } else if (parser.isSet(tryCode)) {
+        outcome = ended(0, QString(), QString());
+        outcome.tryCode = true;
+        outcome.code = parser.value(tryCode);
+        outcome.window = parser.value(window);
     } else if (!parser.positionalArguments().isEmpty()) {
-        outcome = Outcome{
-            false, 2, QString(),
+        outcome = ended(
+            2, QString(),
             QStringLiteral("fyro: unexpected argument '%1'.\n").arg(parser.positionalArguments().first()) +
-                tryHelp};
+                tryHelp);
     }
     return outcome;
 }

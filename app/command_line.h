@@ -12,6 +12,9 @@ struct Outcome {
     QString out;           // for standard output
     QString err;           // for standard error
     bool diagnose = false; // print how keys would get in, and end
+    bool tryCode = false;  // print what this code would become, and end
+    QString code;
+    QString window; // the window class a tried code goes into
 };
 
 // Options of Qt's own (-platform, -display, -style and the like) are let through to it.

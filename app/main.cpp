@@ -3,6 +3,7 @@
 #include "quit_on_signal.h"
 #include "serial/port_source.h"
 #include "serial/reader_priority.h"
+#include "try_code.h"
 #include "ui/dialog.h"
 #include "way_in/platform_kit.h"
 
@@ -14,6 +15,12 @@
 int main(int argc, char** argv)
 {
     const command_line::Outcome command = command_line::parse(argc, argv);
+    if (command.tryCode) {
+        const try_code::Result tried = try_code::run(command.code, command.window);
+        std::fputs(tried.out.toLocal8Bit().constData(), stdout);
+        std::fputs(tried.err.toLocal8Bit().constData(), stderr);
+        return tried.exitCode;
+    }
     const auto env = [](const char* name) { return qgetenv(name); };
     const SessionFacts session = way_in::probe(env);
     const WayChoice way = way_in::choose(session);
@@ -26,6 +33,7 @@ int main(int argc, char** argv)
         }
         const QString reader = QStringLiteral("reader thread:    %1\n").arg(describe(tryReaderPriority()));
         std::fputs(reader.toLocal8Bit().constData(), stdout);
+        std::fputs(try_code::inForce().toLocal8Bit().constData(), stdout);
         return 0;
     }
     if (!command.run) {

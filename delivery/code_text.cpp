@@ -10,13 +10,20 @@ QString decodeCode(const char* bytes, int len, int encoding)
 }
 
 CodeDelivery composeDelivery(const DeliveryForm& form, const QString& code, code_content::Target target,
-                             const code_content::Rules& rules)
+                             const code_content::Rules& rules, const code_rules::RuleSet& userRules)
 {
-    const code_content::Plan plan = code_content::plan(code.toStdU32String(), target, rules);
-    CodeDelivery d{QString(), {}, plan.changes, plan.empty()};
+    code_content::Plan plan = code_content::plan(code.toStdU32String(), target, rules);
+    CodeDelivery d{QString(), {}, plan.changes, plan.empty(), QString(), QString()};
     if (d.nothing)
         return d;
-    d.text = form.prefix + QString::fromStdU32String(plan.text) + form.suffix;
+    const code_rules::Outcome ruled = code_rules::apply(userRules, QString::fromStdU32String(plan.text));
+    d.code = ruled.text;
+    if (!ruled.leftOut.isEmpty()) {
+        d.nothing = true;
+        d.leftOut = ruled.leftOut;
+        return d;
+    }
+    d.text = form.prefix + d.code + form.suffix;
     for (int key : code_content::endKeys(plan, form.end1, form.end2))
         d.ends << key;
     return d;

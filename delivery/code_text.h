@@ -3,6 +3,7 @@
 #pragma once
 
 #include "delivery/code_content.h"
+#include "delivery/code_rules.h"
 
 #include <QList>
 #include <QString>
@@ -24,8 +25,11 @@ struct CodeDelivery {
     QString text;     // prefix, the cleaned code, suffix
     QList<int> ends;  // end-key indices, in order: the code's own Enter first, then the form's
     unsigned changes; // code_content::Change bits
-    bool nothing;     // the code is empty once cleaned: nothing at all is delivered
+    bool nothing;     // the code is empty once cleaned, or a rule left it out: nothing is delivered
+    QString code;     // the code after the cleaning and the user's rules, without prefix and suffix
+    QString leftOut;  // the user's rule that left it out, as written; empty when none did
 };
 
+// The cleaning for the way in comes first, then the user's rules, then prefix and suffix.
 CodeDelivery composeDelivery(const DeliveryForm& form, const QString& code, code_content::Target target,
-                             const code_content::Rules& rules);
+                             const code_content::Rules& rules, const code_rules::RuleSet& userRules = {});

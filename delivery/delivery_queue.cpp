@@ -5,7 +5,9 @@
 #include "way_in/null_injector.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 namespace
 {
@@ -54,6 +56,47 @@ DeliveryQueue::DeliveryQueue(DeliveryKit kit, std::function<DeliveryForm()> read
     });
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &DeliveryQueue::focusChanged,
             Qt::QueuedConnection);
+    m_clock.start();
+}
+
+void DeliveryQueue::setRules(const code_rules::RuleSet& rules)
+{
+    m_rules = rules;
+    m_repeat.setWindow(rules.repeatMs);
+}
+
+void DeliveryQueue::record(const QString& code, const QString& window, const QString& way,
+                           const QString& result)
+{
+    if (!m_log)
+        return;
+    QString why;
+    if (!m_log->append({m_source, code, window, way, result}, &why) && !m_toldLog) {
+        m_toldLog = true;
+        emit logFailed(why);
+    }
+}
+
+void DeliveryQueue::countLeftOut(const QString& rule)
+{
+    auto it =
+        std::find_if(m_leftOutBy.begin(), m_leftOutBy.end(), [&](const auto& e) { return e.first == rule; });
+    if (it == m_leftOutBy.end())
+        m_leftOutBy.append({rule, 1});
+    else
+        ++it->second;
+    if (m_leftOutTimerStarted)
+        return;
+    m_leftOutTimerStarted = true;
+    QTimer::singleShot(2000, this, [this] {
+        int count = 0;
+        QStringList byRule;
+        for (const auto& [rule, n] : m_leftOutBy) {
+            count += n;
+            byRule << QStringLiteral("%1: %2").arg(rule).arg(n);
+        }
+        emit rulesLeftOut(count, byRule);
+    });
 }
 
 DeliveryQueue::~DeliveryQueue()
@@ -80,11 +123,14 @@ void DeliveryQueue::enqueue(char* block, int len)
 {
     const qint64 size = qMax(0, len);
     if (int(m_blocks.size()) >= kMaxWaitingCodes || m_bytes + size > kMaxWaitingBytes) {
+        if (m_log)
+            record(decodeCode(block, int(size), m_readForm().encoding), QString(), QString(),
+                   QStringLiteral("dropped: too many waiting"));
         delete[] block;
         ++m_dropped;
         return;
     }
-    m_blocks.push_back({block, int(size)});
+    m_blocks.push_back({block, int(size), m_clock.elapsed()});
     m_bytes += size;
     if (!m_busy)
         deliverNext();
@@ -122,25 +168,48 @@ void DeliveryQueue::deliverNext()
         }
         if (!m_kit.keys->canSendKeys())
             tellNoKeysOnce();
-        const DeliveryForm form = m_readForm();
+        DeliveryForm form = m_readForm();
         const QString code = decodeCode(m_blocks.front().bytes, m_blocks.front().len, form.encoding);
+        const qint64 arrivedMs = m_blocks.front().arrivedMs;
         releaseFront();
         const QStringList windowClass = m_kit.focus->focusedWindowClass();
+        const QString window = windowClass.value(windowClass.size() - 1);
+        // The profile of the window that has the focus now, when this code's turn has come.
+        DeliveryOptions options = m_options;
+        if (const Profile* profile = profiles::choose(m_profiles, windowClass)) {
+            form = profile->applied(form);
+            if (profile->method)
+                options.method = *profile->method;
+        }
         const DeliveryMethod method = chooseDelivery(
-            {m_options, windowClass, m_kit.keys->canType(), m_kit.clipboard->reachesFocusedApp()});
+            {options, windowClass, m_kit.keys->canType(), m_kit.clipboard->reachesFocusedApp()});
         using code_content::Target;
         const Target target = method == DeliveryMethod::Paste      ? Target::Paste
                               : isTerminal(m_options, windowClass) ? Target::Terminal
                                                                    : Target::Type;
-        const CodeDelivery delivery = composeDelivery(form, code, target, m_options.data);
+        const CodeDelivery delivery = composeDelivery(form, code, target, m_options.data, m_rules);
         if (const unsigned news = delivery.changes & ~m_toldChanges) {
             m_toldChanges |= news;
             emit contentChanged(news);
         }
+        const QString way = !m_kit.keys->canSendKeys()       ? QStringLiteral("clipboard")
+                            : method == DeliveryMethod::Type ? QStringLiteral("type")
+                                                             : QStringLiteral("paste");
+        QString leftOut = delivery.leftOut;
+        if (leftOut.isEmpty() && !delivery.nothing && m_repeat.isRepeat(delivery.code, arrivedMs))
+            leftOut = QStringLiteral("repeat=%1").arg(m_rules.repeatMs);
+        if (!leftOut.isEmpty()) {
+            // Left out whole: no prefix, suffix or end keys.
+            countLeftOut(leftOut);
+            record(code, window, way, QStringLiteral("left out: %1").arg(leftOut));
+            continue;
+        }
         if (delivery.nothing)
             continue; // not even the prefix, the suffix or the end keys: no empty record
+        m_repeat.delivered(delivery.code, arrivedMs);
         if (clipboardOnlyWithFocus() && method == DeliveryMethod::Paste)
             m_lastForClipboard = delivery.text;
+        m_current = {delivery.text, window, way};
         m_busy = method == DeliveryMethod::Type ? static_cast<DeliveryWay*>(m_type.get()) : m_paste.get();
         m_busy->deliver(delivery.text, delivery.ends);
         return;
@@ -157,6 +226,8 @@ void DeliveryQueue::delivered(bool ok)
     if (sender() != m_busy)
         return;
     m_busy = nullptr;
+    record(m_current.text, m_current.window, m_current.way,
+           ok ? QStringLiteral("delivered") : QStringLiteral("not taken in time"));
     if (!ok && !m_toldGaveUp) {
         m_toldGaveUp = true;
         emit gaveUp();
@@ -183,11 +254,17 @@ int DeliveryQueue::dropWaiting()
     const int count = waiting();
     if (m_dropped)
         emit overflowed(m_dropped);
-    if (m_busy)
+    if (m_busy) {
         m_busy->cancel();
+        record(m_current.text, m_current.window, m_current.way, QStringLiteral("dropped at Close"));
+    }
     m_busy = nullptr;
-    while (!m_blocks.empty())
+    while (!m_blocks.empty()) {
+        if (m_log)
+            record(decodeCode(m_blocks.front().bytes, m_blocks.front().len, m_readForm().encoding), QString(),
+                   QString(), QStringLiteral("dropped at Close"));
         releaseFront();
+    }
     m_dropped = 0;
     if (m_holding) {
         m_holding = false;

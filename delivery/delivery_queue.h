@@ -4,10 +4,13 @@
 // our buttons or edits our fields; the queue is bounded, and Close empties it.
 #pragma once
 
+#include "delivery/code_log.h"
 #include "delivery/code_text.h"
 #include "delivery/delivery_choice.h"
+#include "delivery/profiles.h"
 #include "way_in/delivery_kit.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <deque>
 #include <functional>
@@ -31,6 +34,12 @@ public:
     ~DeliveryQueue() override; // releases the blocks still waiting
 
     void setOptions(const DeliveryOptions& options);
+    // The user's rules and profiles, and the record of codes (none: nothing is written).
+    void setRules(const code_rules::RuleSet& rules);
+    void setProfiles(const QList<Profile>& profiles) { m_profiles = profiles; }
+    void setLog(std::shared_ptr<CodeLog> log) { m_log = std::move(log); }
+    // The port the codes come from, for the record.
+    void setSource(const QString& port) { m_source = port; }
     // The port is open: a way in that needs the user's consent asks for it now, not at the first code.
     void prepareKeys();
 
@@ -58,6 +67,11 @@ signals:
     void contentChanged(unsigned changes);
     // A character could not be typed on this keyboard and was left out; said once per run.
     void charactersLeftOut();
+    // The user's rules left codes out: how many so far, and by which rule ("skip/^T/: 2"); said
+    // once per run, a moment after the first, so a run of them is one message.
+    void rulesLeftOut(int count, const QStringList& byRule);
+    // The record of codes could not be written; said once per run.
+    void logFailed(const QString& why);
 
 private:
     void deliverNext();
@@ -65,6 +79,8 @@ private:
     void focusChanged();
     void tellNoKeysOnce();
     void releaseFront();
+    void record(const QString& code, const QString& window, const QString& way, const QString& result);
+    void countLeftOut(const QString& rule);
 
     DeliveryKit m_kit; // every piece set
     std::function<DeliveryForm()> m_readForm;
@@ -76,6 +92,7 @@ private:
     struct Block {
         char* bytes;
         int len;
+        qint64 arrivedMs;
     };
     std::deque<Block> m_blocks;
     qint64 m_bytes = 0;
@@ -88,4 +105,17 @@ private:
     bool m_toldGaveUp = false;
     bool m_toldCannotType = false;
     unsigned m_toldChanges = 0;
+
+    code_rules::RuleSet m_rules;
+    code_rules::RepeatGate m_repeat;
+    QList<Profile> m_profiles;
+    std::shared_ptr<CodeLog> m_log;
+    QString m_source;
+    QElapsedTimer m_clock; // arrival times, for the repeat rule
+    struct Current {
+        QString text, window, way;
+    } m_current; // the delivery under way, for the record
+    QList<std::pair<QString, int>> m_leftOutBy;
+    bool m_leftOutTimerStarted = false;
+    bool m_toldLog = false;
 };

@@ -29,7 +29,11 @@ ascii_only() { ! LC_ALL=C grep -q '[^ -~]' "$1"; }
 printf '[config]\nprefix=東京\nsuffix=é\nendkey1=↑\nendkey2="→ "\n[delivery]\ncodepage=GBK\ntypein=xterm, Ütermin\n' >"$work/hand.ini"
 run "$a" "$work/hand.ini" "$work/by5"
 run "$b" "$work/hand.ini" "$work/by6"
-ascii_only "$work/by5" && ascii_only "$work/by6" || fail "a build wrote bytes beyond ASCII: $(cat "$work/by5" "$work/by6")"
+# The groups a build writes are in the escaped form; the others stay as the user wrote them.
+written() { sed '/^\[delivery\]/,$d' "$1" >"$1.own"; echo "$1.own"; }
+ascii_only "$(written "$work/by5")" && ascii_only "$(written "$work/by6")" ||
+  fail "a build wrote bytes beyond ASCII: $(cat "$work/by5" "$work/by6")"
+grep -q '^typein=xterm, Ütermin$' "$work/by5" || fail "the [delivery] group was not kept as written: $(cat "$work/by5")"
 cmp -s "$work/by5" "$work/by6" || fail "the builds wrote different files: $(diff "$work/by5" "$work/by6")"
 grep -q '^prefix=\\x6771\\x4eac$' "$work/by5" && grep -q '^endkey1=\\x2191$' "$work/by5" &&
   grep -q '^endkey2="\\x2192 "$' "$work/by5" || fail "the hand-written values came back wrong: $(cat "$work/by5")"

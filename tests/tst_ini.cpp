@@ -2,6 +2,7 @@
 // Whatever the file holds, the program starts, and an ordinary exit leaves a file that reads
 // back cleanly with all nine keys, or leaves the old file alone where it cannot write.
 #include "test_support.h"
+#include "ui/settings.h"
 
 #include <QLineEdit>
 #include <cstdio>
@@ -186,8 +187,12 @@ private slots:
     void otherGroupsKeepTheirUtf8()
     {
         TempCwd dir;
-        runDialog(dir, "[config]\nprefix=\xc3\xa9\n[delivery]\ntypein=\xc3\x9cterm, xterm\n");
-        QCOMPARE(iniIn(dir).value("delivery/typein").toStringList(),
+        const QByteArray written =
+            runDialog(dir, "[config]\nprefix=\xc3\xa9\n[delivery]\ntypein=\xc3\x9cterm, xterm\n");
+        QVERIFY2(written.contains("[delivery]\ntypein=\xc3\x9cterm, xterm\n"), written.constData());
+        QCOMPARE(settings::openForReading(dir.file(QStringLiteral("fyro.ini")), nullptr)
+                     ->value("delivery/typein")
+                     .toStringList(),
                  (QStringList{QStringLiteral("\u00dcterm"), QStringLiteral("xterm")}));
     }
 

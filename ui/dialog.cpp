@@ -81,6 +81,17 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     DeliveryOptions options = settings::readDelivery(file);
     options.data = settings::readData(file, &problems);
     m_delivery->setOptions(options);
+    const settings::Extras extras = settings::readExtras(settings::kFileName, &problems);
+    m_delivery->setRules(extras.rules);
+    m_delivery->setProfiles(extras.profiles);
+    if (!extras.logFile.isEmpty()) {
+        auto log = std::make_shared<CodeLog>();
+        QString why;
+        if (log->open(extras.logFile, &why))
+            m_delivery->setLog(std::move(log));
+        else
+            problems << tr("The record of codes cannot be written (%1): no code is recorded.").arg(why);
+    }
     const QString codePage = settings::readText(file, QStringLiteral("/delivery/codepage")).trimmed();
     if (!code_page::setAnsi(codePage.toLatin1()))
         problems << tr("The code page %1 named in fyro.ini is not known here: ANSI codes are decoded "
@@ -213,6 +224,13 @@ void Dialog::connectDelivery()
         tell(tr("A character of a code has no key on this keyboard and no spare key could be given it, so it "
                 "was left out. method=paste in the [delivery] group of fyro.ini pastes codes instead."));
     });
+    connect(m_delivery, &DeliveryQueue::rulesLeftOut, this, [this](int count, const QStringList& byRule) {
+        tell(tr("The rules in fyro.ini left out %1 code(s), none of it delivered (%2).")
+                 .arg(count)
+                 .arg(byRule.join(QStringLiteral("; "))));
+    });
+    connect(m_delivery, &DeliveryQueue::logFailed, this,
+            [this](const QString& why) { tell(tr("A code could not be recorded (%1).").arg(why)); });
     connect(m_delivery, &DeliveryQueue::overflowed, this, [this](int dropped) {
         tell(tr("%1 code(s) came faster than they could be typed and were dropped.").arg(dropped));
     });

@@ -95,6 +95,7 @@ bool Dialog::openPort(bool byUser)
         notify(message);
         return false;
     }
+    m_delivery->setSource(port.name);
     m_thread.startReading();
     ui.m_port->setEnabled(false);
     ui.m_baud->setEnabled(false);

@@ -167,4 +167,84 @@ QByteArray escaped(const QByteArray& bytes)
     return out;
 }
 
+namespace
+{
+// The group a header line names, or an empty text when the line is none.
+QString headerOf(const QByteArray& line)
+{
+    const QByteArray t = line.trimmed();
+    return t.size() > 2 && t.startsWith('[') && t.endsWith(']')
+               ? QString::fromUtf8(t.mid(1, t.size() - 2).trimmed())
+               : QString();
+}
+
+QList<QByteArray> linesOf(const QByteArray& file)
+{
+    QList<QByteArray> lines = file.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+} // namespace
+
+QList<std::pair<QString, QString>> rawGroup(const QByteArray& file, const QString& group)
+{
+    const bool utf8 = isUtf8(file);
+    const auto text = [utf8](const QByteArray& b) {
+        return utf8 ? QString::fromUtf8(b) : QString::fromLatin1(b);
+    };
+    QList<std::pair<QString, QString>> entries;
+    bool inside = false;
+    for (const QByteArray& raw : linesOf(file)) {
+        const QByteArray line = raw.endsWith('\r') ? raw.left(raw.size() - 1) : raw;
+        const QString header = headerOf(line);
+        if (!header.isEmpty()) {
+            inside = header == group;
+            continue;
+        }
+        const QByteArray t = line.trimmed();
+        if (!inside || t.isEmpty() || t.startsWith(';') || t.startsWith('#'))
+            continue;
+        const int eq = t.indexOf('=');
+        if (eq <= 0)
+            continue;
+        QString value = text(t.mid(eq + 1)).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        entries.append({text(t.left(eq)).trimmed(), value});
+    }
+    return entries;
+}
+
+QStringList groupNames(const QByteArray& file)
+{
+    QStringList names;
+    for (const QByteArray& line : linesOf(file)) {
+        const QString header = headerOf(line);
+        if (!header.isEmpty() && !names.contains(header))
+            names << header;
+    }
+    return names;
+}
+
+Kept keptApartFrom(const QByteArray& file, const QStringList& rewritten)
+{
+    Kept kept;
+    bool started = false, keeping = false;
+    for (const QByteArray& line : linesOf(file)) {
+        const QString header = headerOf(line);
+        if (!header.isEmpty()) {
+            started = true;
+            keeping = !rewritten.contains(header);
+            if (keeping && !kept.groups.isEmpty() && !kept.groups.endsWith("\n\n"))
+                kept.groups += '\n';
+        }
+        if (!started)
+            kept.before += line + '\n';
+        else if (keeping)
+            kept.groups += line + '\n';
+    }
+    return kept;
+}
+
 } // namespace ini_text

@@ -1,10 +1,15 @@
 // The text form of the settings file. The settings class of one Qt writes characters beyond
 // ASCII as \x escapes and reads raw bytes as Latin-1; that of the next writes and reads raw
-// UTF-8. Files go through this form so that every build reads every file alike and writes the
-// escaped one, which all of them read.
+// UTF-8. Files are read through this form so that every build reads every file alike; the groups
+// the program writes are written in it, the others are kept as the user wrote them.
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
 
 namespace ini_text
 {
@@ -22,5 +27,22 @@ QByteArray escaped(const QByteArray& bytes);
 // through an escape) made to read as the plain text it is: the @ is doubled, as the settings
 // class itself writes a text that starts with @. A file can then make Qt load no type at all.
 QByteArray plainValues(const QByteArray& ascii);
+
+// The groups that hold patterns and free text ([rules], [profileN], [log]) are read from the
+// file's own lines, not through the settings class, which would take a backslash for an escape
+// and a comma for a list: a rule holds both. Keys and values are trimmed, a value wrapped in
+// double quotes loses them (so it can begin or end with a space), lines that begin with ; or #
+// are comments. The text is UTF-8 where the whole file is, Latin-1 otherwise.
+QList<std::pair<QString, QString>> rawGroup(const QByteArray& file, const QString& group);
+// The names of the file's groups, in the order they first appear.
+QStringList groupNames(const QByteArray& file);
+
+// The file split for a rewrite: the lines before the first group, and the groups other than
+// `rewritten`, each with its header, byte for byte as they are.
+struct Kept {
+    QByteArray before;
+    QByteArray groups;
+};
+Kept keptApartFrom(const QByteArray& file, const QStringList& rewritten);
 
 } // namespace ini_text

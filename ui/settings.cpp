@@ -4,12 +4,14 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -229,6 +231,36 @@ code_content::Rules readData(const QSettings& file, QStringList* problems)
     return rules;
 }
 
+Extras readExtras(const QString& fileName, QStringList* problems)
+{
+    Extras extras;
+    if (takenByOther(fileName))
+        return extras;
+    const QByteArray bytes = contentsOf(fileName);
+    extras.rules = code_rules::parse(ini_text::rawGroup(bytes, QStringLiteral("rules")), problems);
+    QList<int> numbers;
+    for (const QString& group : ini_text::groupNames(bytes)) {
+        bool ok = false;
+        const int n = group.startsWith(QLatin1String("profile")) ? group.mid(7).toInt(&ok) : 0;
+        if (ok && n > 0 && group == QStringLiteral("profile%1").arg(n))
+            numbers << n;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (int n : numbers)
+        if (auto profile =
+                profiles::parse(n, ini_text::rawGroup(bytes, QStringLiteral("profile%1").arg(n)), problems))
+            extras.profiles << *profile;
+    for (const auto& [key, value] : ini_text::rawGroup(bytes, QStringLiteral("log"))) {
+        if (key == QLatin1String("file"))
+            extras.logFile = value.isEmpty() ? QString() : QFileInfo(fileName).absoluteDir().filePath(value);
+        else if (problems)
+            problems->append(
+                QCoreApplication::translate("Dialog", "[log] %1 in fyro.ini is not known: it is left out.")
+                    .arg(shortened(key)));
+    }
+    return extras;
+}
+
 void restoreForm(const QSettings& file, QWidget* form)
 {
     for (const TextKey& key : kTextKeys) {
@@ -270,24 +302,31 @@ QString saveFile(const QString& fileName, const QWidget* form, const QString& po
     const QString couldNot = QCoreApplication::translate("Dialog", "%1 could not be written.")
                                  .arg(QFileInfo(fileName).absoluteFilePath());
 
-    // The settings class writes into a file of its own, keeping what else the old file held
-    // (the optional groups, as the user wrote them); its text, in the escaped form, then
-    // replaces the old file whole, or not at all.
+    // The settings class writes the three groups of the nine keys into a file of its own, with
+    // anything else the old file held in them. Every other group (the optional ones) is kept
+    // byte for byte as the user wrote it: read and written again by the settings class, a rule
+    // would lose its backslashes and gain spaces after its commas. The whole then replaces the
+    // old file, or nothing does.
     QTemporaryDir dir;
     if (!dir.isValid())
         return couldNot;
     const QString draft = dir.filePath(QStringLiteral("fyro.ini"));
+    const QStringList rewritten{QStringLiteral("comm"), QStringLiteral("config"), QStringLiteral("other")};
     {
         const auto old = openForReading(fileName, nullptr);
         QSettings out(draft, QSettings::IniFormat);
         for (const QString& key : old->allKeys())
-            out.setValue(key, old->value(key));
+            if (rewritten.contains(key.section(QLatin1Char('/'), 0, 0)) && key.contains(QLatin1Char('/')))
+                out.setValue(key, old->value(key));
         save(out, form, port, language, waitTimes);
         out.sync();
         if (out.status() != QSettings::NoError)
             return couldNot;
     }
-    const QByteArray text = ini_text::escaped(contentsOf(draft));
+    const ini_text::Kept kept = ini_text::keptApartFrom(contentsOf(fileName), rewritten);
+    QByteArray text = kept.before + ini_text::escaped(contentsOf(draft));
+    if (!kept.groups.isEmpty())
+        text += (text.endsWith("\n\n") ? "" : "\n") + kept.groups;
     if (const int error = replaceWhole(fileName, text)) {
         const QString why = writeProblem(fileName);
         return why.isEmpty()

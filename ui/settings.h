@@ -1,7 +1,9 @@
 // The settings file: its name, its nine keys, and the reading and writing of the form's values.
 #pragma once
 
+#include "delivery/code_rules.h"
 #include "delivery/delivery_choice.h"
+#include "delivery/profiles.h"
 
 #include <QString>
 #include <memory>
@@ -49,6 +51,15 @@ QString shortened(const QString& value);
 // The optional `data` group: what line ends, separators and control characters become. A value
 // it does not know is said in `problems`, and the default kept.
 code_content::Rules readData(const QSettings& file, QStringList* problems);
+
+// The optional groups of patterns and free text, read from the file's own lines (see ini_text).
+// What cannot be read is said in `problems`, naming the group and key, and left out.
+struct Extras {
+    code_rules::RuleSet rules;
+    QList<Profile> profiles; // in number order
+    QString logFile;         // [log] file=, from the directory of the settings file; empty: no record
+};
+Extras readExtras(const QString& fileName, QStringList* problems);
 
 // Writes all nine keys: the port, the six other texts from the form, then the two integers.
 void save(QSettings& file, const QWidget* form, const QString& port, int language, int waitTimes);

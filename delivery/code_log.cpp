@@ -1,0 +1,75 @@
+#include "delivery/code_log.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CodeLog::~CodeLog()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CodeLog::open(const QString& path, QString* problem)
+{
+    m_path = path;
+    m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0 && problem)
+        *problem = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return m_fd >= 0;
+}
+
+QString CodeLog::field(const QString& text)
+{
+    static const QString special = QStringLiteral(",\"\r\n");
+    for (const QChar c : text)
+        if (special.contains(c)) {
+            QString quoted = text;
+            return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        }
+    return text;
+}
+
+QString CodeLog::line(const QString& time, const Entry& e)
+{
+    return QStringList{field(time), field(e.port), field(e.code), field(e.window), field(e.way), field(e.result)}
+               .join(QLatin1Char(',')) +
+           QLatin1Char('\n');
+}
+
+bool CodeLog::append(const Entry& entry, QString* problem)
+{
+    if (m_fd < 0)
+        return false;
+    const QByteArray bytes = line(QDateTime::currentDateTime().toOffsetFromUtc(
+                                      QDateTime::currentDateTime().offsetFromUtc())
+                                      .toString(Qt::ISODateWithMs),
+                                  entry)
+                                 .toUtf8();
+    struct stat before;
+    const bool sized = ::fstat(m_fd, &before) == 0;
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            if (done > 0 && sized && ::ftruncate(m_fd, before.st_size) != 0) {
+                // The part line stays; the next line still starts on a line of its own.
+                const char newline = '\n';
+                (void)!::write(m_fd, &newline, 1);
+            }
+            if (problem)
+                *problem = QStringLiteral("%1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(error)));
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+// Per-application profiles ([profile1], [profile2], … in fyro.ini): the prefix, suffix, end keys
+// and way in for codes that go into windows of one kind, chosen by the window's class (X11) or
+// application id (Wayland) when each code's turn comes.
+#pragma once
+
+#include "delivery/code_text.h"
+#include "delivery/delivery_choice.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+struct Profile {
+    int number = 0;
+    QRegularExpression window; // case-insensitive, searched in the class or id
+    std::optional<QString> prefix;
+    std::optional<QString> suffix;
+    std::optional<int> end1; // end-key indices
+    std::optional<int> end2;
+    std::optional<DeliveryMethod> method;
+
+    // The form's values with this profile's in their place.
+    DeliveryForm applied(DeliveryForm form) const;
+};
+
+namespace profiles
+{
+
+using Entries = QList<std::pair<QString, QString>>;
+
+// One profile from its group; nullopt, with the reason in `problems` naming the group and key,
+// when a value cannot be read: such a profile is left out whole.
+std::optional<Profile> parse(int number, const Entries& group, QStringList* problems);
+
+// The first profile, in number order, whose pattern matches one of the window's names.
+const Profile* choose(const QList<Profile>& list, const QStringList& windowClass);
+
+// An end key as the form's lists and fyro.ini write it ("Enter", "Tab", "↑", …, "-NULL-"), or
+// its English name (None, Up, Down, Left, Right); -1 when it is none of them.
+int endKeyIndex(const QString& text);
+// The form's text of an end-key index.
+QString endKeyText(int index);
+
+} // namespace profiles

@@ -1,0 +1,329 @@
+// The user's rules, profiles and record of codes: read from fyro.ini, applied on the way of each
+// code, kept as written when the file is saved.
+#include "delivery/code_log.h"
+#include "delivery/code_rules.h"
+#include "delivery/delivery_queue.h"
+#include "delivery/profiles.h"
+#include "doubles/recording_injector.h"
+#include "test_support.h"
+#include "ui/ini_text.h"
+#include "ui/settings.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace
+{
+
+code_rules::Entries numbered(const QStringList& rules)
+{
+    code_rules::Entries entries;
+    for (int i = 0; i < rules.size(); ++i)
+        entries.append({QString::number(i + 1), rules[i]});
+    return entries;
+}
+
+// The focused window is whatever the test says at the moment.
+class SettableFocus : public FocusProbe
+{
+public:
+    explicit SettableFocus(QStringList* windowClass) : m_class(windowClass) {}
+    QStringList focusedWindowClass() const override { return *m_class; }
+
+private:
+    QStringList* m_class;
+};
+
+// A queue that types, with a recording injector and the focus the test sets.
+struct TypingRig {
+    QStringList windowClass{QStringLiteral("gedit"), QStringLiteral("Gedit")};
+    RecordingInjector* keys = new RecordingInjector;
+    DeliveryQueue queue{kit(), [] { return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 1, 0}; }};
+    TypingRig() { queue.setOptions({DeliveryMethod::Type, defaultTypeIn(), false, {}}); }
+    DeliveryKit kit()
+    {
+        DeliveryKit k;
+        k.keys.reset(keys);
+        k.focus = std::make_unique<SettableFocus>(&windowClass);
+        k.ownFocus = [] { return false; };
+        return k;
+    }
+    void push(const QByteArray& code)
+    {
+        char* b = new char[5000];
+        std::memcpy(b, code.constData(), size_t(code.size()));
+        b[code.size()] = '\0';
+        queue.enqueue(b, int(code.size()));
+    }
+    int enters() const
+    {
+        int n = 0;
+        for (const auto& e : keys->events)
+            n += e.vk == vk::Enter && e.down;
+        return n;
+    }
+};
+
+} // namespace
+
+class RulesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every rule word, delimiters, g, groups, and what ends a code.
+    void rules_data()
+    {
+        QTest::addColumn<QStringList>("rules");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");    // after the rules
+        QTest::addColumn<QString>("leftOut"); // the rule that left it out
+        const QString none;
+        QTest::newRow("no rules") << QStringList() << "0042" << "0042" << none;
+        QTest::newRow("leading zeros") << QStringList{"s/^0+//"} << "000420" << "420" << none;
+        QTest::newRow("first match only") << QStringList{"s/a/b/"} << "aaa" << "baa" << none;
+        QTest::newRow("every match") << QStringList{"s/a/b/g"} << "aaa" << "bbb" << none;
+        QTest::newRow("groups") << QStringList{"s/(\\d{3})(\\d+)/\\2-\\1/"} << "1234567" << "4567-123" << none;
+        QTest::newRow("whole match, backslash") << QStringList{"s/X/[\\0\\\\]/"} << "aXb" << "a[X\\]b" << none;
+        QTest::newRow("check digit off") << QStringList{"s/.$//"} << "40063813" << "4006381" << none;
+        QTest::newRow("symbology identifier") << QStringList{"s/^\\][A-Za-z]\\d//"} << "]C1ABC" << "ABC" << none;
+        QTest::newRow("other delimiter, comma") << QStringList{"s|a,b|c|g"} << "a,ba,b" << "cc" << none;
+        QTest::newRow("escaped delimiter") << QStringList{"s/\\//-/g"} << "a/b/c" << "a-b-c" << none;
+        QTest::newRow("semicolon kept") << QStringList{"s/;/:/"} << "a;b" << "a:b" << none;
+        QTest::newRow("case-insensitive") << QStringList{"s/abc/x/i"} << "ABCd" << "xd" << none;
+        QTest::newRow("upper, lower") << QStringList{"upper"} << "aBc" << "ABC" << none;
+        QTest::newRow("lower") << QStringList{"lower"} << "aBc" << "abc" << none;
+        QTest::newRow("only passes") << QStringList{"only/^\\d+$/"} << "123" << "123" << none;
+        QTest::newRow("only leaves out") << QStringList{"only/^\\d+$/"} << "12a" << "12a" << "only/^\\d+$/";
+        QTest::newRow("skip leaves out") << QStringList{"skip/^TEST/", "upper"} << "TEST1" << "TEST1"
+                                         << "skip/^TEST/";
+        QTest::newRow("skip passes") << QStringList{"skip/^TEST/"} << "test1" << "test1" << none;
+        QTest::newRow("in order") << QStringList{"upper", "skip/^A/"} << "abc" << "ABC" << "skip/^A/";
+        QTest::newRow("empty result") << QStringList{"s/.*//", "upper"} << "abc" << "" << "s/.*//";
+        QTest::newRow("empty matches") << QStringList{"s/x*/-/g"} << "ab" << "-a-b-" << none;
+    }
+    void rules()
+    {
+        QFETCH(QStringList, rules);
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QFETCH(QString, leftOut);
+        QStringList problems;
+        const code_rules::RuleSet set = code_rules::parse(numbered(rules), &problems);
+        QCOMPARE(problems, QStringList());
+        const code_rules::Outcome out = code_rules::apply(set, code);
+        QCOMPARE(out.leftOut, leftOut);
+        QCOMPARE(out.text, text);
+    }
+
+    // A rule that cannot be read is said once, naming its key; the others apply, in key order.
+    void badRules()
+    {
+        const code_rules::Entries group{{"10", "lower"},      {"2", "s/(/x/"},   {"3", "frob"},
+                                        {"x", "upper"},       {"4", "s/a/b"},    {"5", "s/a/b/q"},
+                                        {"1", "s/A/Z/"},      {"repeat", "soon"}, {"6", "only/a"}};
+        QStringList problems;
+        const code_rules::RuleSet set = code_rules::parse(group, &problems);
+        QCOMPARE(problems.size(), 7);
+        for (const char* key : {"[rules] 2 ", "[rules] 3 ", "[rules] x ", "[rules] 4 ", "[rules] 5 ",
+                                "[rules] repeat ", "[rules] 6 "})
+            QVERIFY2(problems.filter(QLatin1String(key)).size() == 1, qPrintable(problems.join('\n')));
+        QCOMPARE(set.rules.size(), 2);
+        QCOMPARE(code_rules::apply(set, "AAA").text, QStringLiteral("zaa")); // 1 before 10
+    }
+
+    // The same code again within the window of the last delivered one; the clock is the test's.
+    void repeatGate()
+    {
+        code_rules::RepeatGate gate(500);
+        QVERIFY(!gate.isRepeat("T1", 0));
+        gate.delivered("T1", 0);
+        QVERIFY(gate.isRepeat("T1", 499));
+        QVERIFY(!gate.isRepeat("T2", 100));
+        QVERIFY(!gate.isRepeat("T1", 500));
+        gate.delivered("T2", 600);
+        QVERIFY(!gate.isRepeat("T1", 700)); // another code came between
+        code_rules::RepeatGate off(0);
+        off.delivered("T1", 0);
+        QVERIFY(!off.isRepeat("T1", 0));
+    }
+
+    // The first matching profile in number order, by class or instance, in any case.
+    void profiles()
+    {
+        QStringList problems;
+        QList<Profile> list;
+        for (const auto& [n, group] : QList<std::pair<int, profiles::Entries>>{
+                 {1, {{"window", "^gedit$"}, {"prefix", " P:"}, {"endkey1", "Tab"}, {"endkey2", "\u2191"}}},
+                 {2, {{"window", "edit"}, {"suffix", "!"}, {"method", "type"}}},
+                 {3, {{"window", "calc"}, {"endkey1", "F5"}}},
+                 {4, {{"prefix", "no window"}}},
+                 {5, {{"window", "(("}}},
+                 {6, {{"window", "x"}, {"colour", "red"}}}}) {
+            if (auto p = profiles::parse(n, group, &problems))
+                list << *p;
+        }
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(problems.size(), 4);
+        for (const char* name : {"[profile3] endkey1", "[profile4] window", "[profile5] window", "[profile6] colour"})
+            QVERIFY2(problems.filter(QLatin1String(name)).size() == 1, qPrintable(problems.join('\n')));
+        QCOMPARE(profiles::choose(list, {"gedit", "Gedit"})->number, 1);
+        QCOMPARE(profiles::choose(list, {"GEDIT"})->number, 1);
+        QCOMPARE(profiles::choose(list, {"org.gnome.TextEditor", "Kedit"})->number, 2);
+        QVERIFY(!profiles::choose(list, {"xterm", "XTerm"}));
+        QVERIFY(!profiles::choose(list, {}));
+        const DeliveryForm f = list[0].applied({"<", ">", 1, 1, 2});
+        QCOMPARE(f.prefix, QStringLiteral(" P:"));
+        QCOMPARE(f.suffix, QStringLiteral(">"));
+        QCOMPARE(f.end1, 2);
+        QCOMPARE(f.end2, 3);
+        QCOMPARE(*list[1].method, DeliveryMethod::Type);
+    }
+
+    // The groups are read from the file's own lines: backslashes, commas, semicolons and quotes
+    // as written; and a save keeps every optional group byte for byte.
+    void groupsKeptAsWritten()
+    {
+        TempCwd dir;
+        const QByteArray optional = "[rules]\n1=s/^0+(\\d)/\\1/\n2=s|a,b|c;d|g\n; a comment\n3=only/\xc3\xa9/\n"
+                                    "repeat=500\n\n[profile1]\nwindow=^gedit$\nprefix=\" P:\"\n\n"
+                                    "[data]\ngs=\\x1d|\n";
+        const QByteArray ini = "[comm]\nport=ttyS0\n\n" + optional;
+        dir.writeIni(ini);
+        const auto rules = ini_text::rawGroup(ini, "rules");
+        QCOMPARE(rules.size(), 4);
+        QCOMPARE(rules[0].second, QStringLiteral("s/^0+(\\d)/\\1/"));
+        QCOMPARE(rules[1].second, QStringLiteral("s|a,b|c;d|g"));
+        QCOMPARE(rules[2].second, QStringLiteral("only/\u00e9/"));
+        QCOMPARE(ini_text::rawGroup(ini, "profile1").value(1).second, QStringLiteral(" P:"));
+        const QByteArray written = runDialog(dir, ini);
+        QVERIFY2(written.contains(optional), written.constData());
+        QCOMPARE(iniIn(dir).allKeys().size(), 9 + 7);
+        QStringList problems;
+        const settings::Extras extras = settings::readExtras(settings::kFileName, &problems);
+        QCOMPARE(problems, QStringList());
+        QCOMPARE(extras.rules.rules.size(), 3);
+        QCOMPARE(extras.rules.repeatMs, 500);
+        QCOMPARE(extras.profiles.size(), 1);
+    }
+
+    // On the queue: a code left out goes nowhere (no prefix, suffix or keys), the profile is
+    // the one of the window focused at the code's turn, a repeat is left out, and each code is a
+    // line of the record, which only the user can read.
+    void onTheQueue()
+    {
+        TempCwd dir;
+        TypingRig rig;
+        QStringList problems;
+        rig.queue.setRules(code_rules::parse({{"1", "skip/^TEST/"}, {"2", "s/^0+//"}, {"repeat", "60000"}}, &problems));
+        QList<Profile> list;
+        list << *profiles::parse(1, {{"window", "^calc"}, {"prefix", "C:"}, {"endkey1", "Tab"}}, &problems);
+        rig.queue.setProfiles(list);
+        auto log = std::make_shared<CodeLog>();
+        QVERIFY(log->open(QDir::current().filePath("codes.csv"), nullptr));
+        rig.queue.setLog(log);
+        rig.queue.setSource(QStringLiteral("ttyS0"));
+        QSignalSpy leftOut(&rig.queue, &DeliveryQueue::rulesLeftOut);
+
+        rig.push("TEST-1");
+        rig.push("0042");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.keys->typed, QStringLiteral("<42>"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.queue.waiting(), 0, 2000);
+        rig.windowClass = QStringList{"calc", "Calc"};
+        rig.push("042"); // the same code after the rules: a repeat
+        rig.push("7,\"x\"");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.keys->typed, QStringLiteral("<42>C:7,\"x\">"), 2000);
+        QTest::qWait(50);
+        QCOMPARE(rig.enters(), 1); // the profile's Tab in place of the second Enter
+        QTRY_COMPARE_WITH_TIMEOUT(leftOut.count(), 1, 4000);
+        QCOMPARE(leftOut[0][0].toInt(), 2);
+        QCOMPARE(leftOut[0][1].toStringList(), (QStringList{"skip/^TEST/: 1", "repeat=60000: 1"}));
+        rig.push("TEST-2");
+        QTest::qWait(2500);
+        QCOMPARE(leftOut.count(), 1); // said once per run
+
+        QFile file(QStringLiteral("codes.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 6);
+        const QStringList want{",ttyS0,TEST-1,Gedit,type,left out: skip/^TEST/", ",ttyS0,<42>,Gedit,type,delivered",
+                               ",ttyS0,042,Calc,type,left out: repeat=60000",
+                               ",ttyS0,\"C:7,\"\"x\"\">\",Calc,type,delivered",
+                               ",ttyS0,TEST-2,Calc,type,left out: skip/^TEST/"};
+        for (int i = 0; i < want.size(); ++i) {
+            const QString line = QString::fromUtf8(lines[i]);
+            QVERIFY2(line.endsWith(want[i]), qPrintable(line));
+            QVERIFY2(QDateTime::fromString(line.section(',', 0, 0), Qt::ISODateWithMs).isValid(), qPrintable(line));
+        }
+        struct stat st;
+        QCOMPARE(::stat("codes.csv", &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+    }
+
+    // fyro --try as a table of command lines, on one fyro.ini.
+    void tryCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("extra"); // added to the file
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("plain") << QStringList{"--try", "0042"} << QByteArray() << 0
+                               << "text: <42>\nkey: Enter\nkey: Tab\n";
+        QTest::newRow("left out") << QStringList{"--try", "TEST7"} << QByteArray() << 0 << "left out: skip/^TEST/\n";
+        QTest::newRow("profile") << QStringList{"--try", "7", "--window", "Gedit"} << QByteArray() << 0
+                                 << "text:  P:7>\nkey: Enter\n";
+        QTest::newRow("no profile matches") << QStringList{"--try=7", "--window=xterm"} << QByteArray() << 0
+                                            << "text: <7>\nkey: Enter\nkey: Tab\n";
+        QTest::newRow("the code's own line end") << QStringList{"--try", "5\r\n"} << QByteArray() << 0
+                                                 << "text: <5>\nkey: Enter\nkey: Tab\n";
+        QTest::newRow("bad rule") << QStringList{"--try", "7"} << QByteArray("[rules]\n9=s/(/x/\n") << 2 << "";
+        QTest::newRow("bad profile") << QStringList{"--try", "7"}
+                                     << QByteArray("[profile2]\nwindow=x\nendkey1=F5\n") << 2 << "";
+    }
+    void tryCommandLines()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, extra);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        TempCwd dir;
+        dir.writeIni("[config]\nprefix=<\nsuffix=>\nendkey1=Enter\nendkey2=Tab\n[rules]\n1=s/^0+//\n"
+                     "2=skip/^TEST/\n[profile1]\nwindow=^gedit$\nprefix=\" P:\"\nendkey2=-NULL-\n" +
+                     extra);
+        // The real program, with no display at all.
+        QProcess fyro;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+        fyro.setProcessEnvironment(env);
+        fyro.start(QStringLiteral(FYRO_BINARY), args);
+        QVERIFY(fyro.waitForFinished(30000));
+        const struct {
+            int exitCode;
+            QString out, err;
+        } r{fyro.exitCode(), QString::fromUtf8(fyro.readAllStandardOutput()),
+            QString::fromUtf8(fyro.readAllStandardError())};
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.out, out);
+        if (exitCode == 2)
+            QVERIFY2(r.err.contains(extra.mid(1, extra.indexOf(']') - 1)), qPrintable(r.err));
+    }
+
+    // A record that cannot be written (a full disk) is said once; no part line is left in it.
+    void fullDisk()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        CodeLog log;
+        QVERIFY(log.open(QStringLiteral("/dev/full"), nullptr));
+        QString why;
+        QVERIFY(!log.append({"ttyS0", "X", "w", "paste", "delivered"}, &why));
+        QVERIFY2(why.contains(QLatin1String("/dev/full")), qPrintable(why));
+    }
+};
+
+QTEST_MAIN(RulesTest)
+#include "tst_rules.moc"
