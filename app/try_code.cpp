@@ -44,9 +44,9 @@ Result run(const QString& code, const QString& windowClass)
     }
     const DeliveryMethod method = chooseDelivery({options, window, true, true});
     using code_content::Target;
-    const Target target = method == DeliveryMethod::Paste    ? Target::Paste
-                          : isTerminal(options, window) ? Target::Terminal
-                                                        : Target::Type;
+    const Target target = method == DeliveryMethod::Paste ? Target::Paste
+                          : isTerminal(options, window)   ? Target::Terminal
+                                                          : Target::Type;
     const CodeDelivery d = composeDelivery(form, code, target, options.data, extras.rules);
     if (!d.leftOut.isEmpty())
         result.out = QStringLiteral("left out: %1\n").arg(d.leftOut);
@@ -81,7 +81,8 @@ QString inForce()
     out += QStringLiteral("record of codes:  %1\n")
                .arg(extras.logFile.isEmpty() ? QStringLiteral("off") : extras.logFile);
     if (!ignored.isEmpty())
-        out += QStringLiteral("left out:         %1\n").arg(ignored.join(QStringLiteral("\n                  ")));
+        out += QStringLiteral("left out:         %1\n")
+                   .arg(ignored.join(QStringLiteral("\n                  ")));
     return out;
 }
 

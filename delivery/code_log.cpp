@@ -30,14 +30,16 @@ QString CodeLog::field(const QString& text)
     for (const QChar c : text)
         if (special.contains(c)) {
             QString quoted = text;
-            return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+            return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                   QLatin1Char('"');
         }
     return text;
 }
 
 QString CodeLog::line(const QString& time, const Entry& e)
 {
-    return QStringList{field(time), field(e.port), field(e.code), field(e.window), field(e.way), field(e.result)}
+    return QStringList{field(time),     field(e.port), field(e.code),
+                       field(e.window), field(e.way),  field(e.result)}
                .join(QLatin1Char(',')) +
            QLatin1Char('\n');
 }
@@ -46,8 +48,8 @@ bool CodeLog::append(const Entry& entry, QString* problem)
 {
     if (m_fd < 0)
         return false;
-    const QByteArray bytes = line(QDateTime::currentDateTime().toOffsetFromUtc(
-                                      QDateTime::currentDateTime().offsetFromUtc())
+    const QByteArray bytes = line(QDateTime::currentDateTime()
+                                      .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
                                       .toString(Qt::ISODateWithMs),
                                   entry)
                                  .toUtf8();

@@ -66,8 +66,9 @@ QString read(const QString& written, Rule* rule)
         !written.at(1).isSpace() && written.at(1) != QLatin1Char('\\')) {
         const QStringList p = pieces(written.mid(2), written.at(1));
         const QString flags = p.value(2);
-        const bool known = std::all_of(flags.begin(), flags.end(),
-                                       [](QChar f) { return f == QLatin1Char('g') || f == QLatin1Char('i'); });
+        const bool known = std::all_of(flags.begin(), flags.end(), [](QChar f) {
+            return f == QLatin1Char('g') || f == QLatin1Char('i');
+        });
         if (p.size() != 3 || !known)
             return said("%1 needs the form s/PATTERN/REPLACEMENT/ or s/PATTERN/REPLACEMENT/g").arg(written);
         rule->kind = Rule::Replace;

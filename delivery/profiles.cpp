@@ -28,7 +28,8 @@ int endKeyIndex(const QString& text)
 {
     const QString t = text.trimmed(); // "→ " in the list has a space after it
     for (int i = 0; i < 7; ++i)
-        if (t == QString::fromUtf8(kEndKeys[i]) || t.compare(QLatin1String(kEndKeyNames[i]), Qt::CaseInsensitive) == 0)
+        if (t == QString::fromUtf8(kEndKeys[i]) ||
+            t.compare(QLatin1String(kEndKeyNames[i]), Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -55,8 +56,9 @@ std::optional<Profile> parse(int number, const Entries& group, QStringList* prob
         if (key == QLatin1String("window")) {
             profile.window = QRegularExpression(value, QRegularExpression::CaseInsensitiveOption);
             if (!profile.window.isValid())
-                return problem(key, QCoreApplication::translate("Dialog", "%1 is not a regular expression (%2)")
-                                        .arg(value, profile.window.errorString()));
+                return problem(key,
+                               QCoreApplication::translate("Dialog", "%1 is not a regular expression (%2)")
+                                   .arg(value, profile.window.errorString()));
             hasWindow = true;
         } else if (key == QLatin1String("prefix")) {
             profile.prefix = value;
@@ -65,9 +67,10 @@ std::optional<Profile> parse(int number, const Entries& group, QStringList* prob
         } else if (key == QLatin1String("endkey1") || key == QLatin1String("endkey2")) {
             const int index = endKeyIndex(value);
             if (index < 0)
-                return problem(key, QCoreApplication::translate("Dialog", "%1 is no end key (-NULL-, Enter, Tab, "
-                                                                          "Up, Down, Left or Right)")
-                                        .arg(value));
+                return problem(key,
+                               QCoreApplication::translate("Dialog", "%1 is no end key (-NULL-, Enter, Tab, "
+                                                                     "Up, Down, Left or Right)")
+                                   .arg(value));
             (key.endsWith(QLatin1Char('1')) ? profile.end1 : profile.end2) = index;
         } else if (key == QLatin1String("method")) {
             if (value.compare(QLatin1String("paste"), Qt::CaseInsensitive) == 0)
@@ -75,7 +78,8 @@ std::optional<Profile> parse(int number, const Entries& group, QStringList* prob
             else if (value.compare(QLatin1String("type"), Qt::CaseInsensitive) == 0)
                 profile.method = DeliveryMethod::Type;
             else
-                return problem(key, QCoreApplication::translate("Dialog", "%1 is neither paste nor type").arg(value));
+                return problem(
+                    key, QCoreApplication::translate("Dialog", "%1 is neither paste nor type").arg(value));
         } else {
             return problem(key, QCoreApplication::translate("Dialog", "the key is not known"));
         }

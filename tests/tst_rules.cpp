@@ -41,7 +41,9 @@ private:
 struct TypingRig {
     QStringList windowClass{QStringLiteral("gedit"), QStringLiteral("Gedit")};
     RecordingInjector* keys = new RecordingInjector;
-    DeliveryQueue queue{kit(), [] { return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 1, 0}; }};
+    DeliveryQueue queue{kit(), [] {
+                            return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 1, 0};
+                        }};
     TypingRig() { queue.setOptions({DeliveryMethod::Type, defaultTypeIn(), false, {}}); }
     DeliveryKit kit()
     {
@@ -82,28 +84,52 @@ private slots:
         QTest::addColumn<QString>("text");    // after the rules
         QTest::addColumn<QString>("leftOut"); // the rule that left it out
         const QString none;
-        QTest::newRow("no rules") << QStringList() << "0042" << "0042" << none;
-        QTest::newRow("leading zeros") << QStringList{"s/^0+//"} << "000420" << "420" << none;
-        QTest::newRow("first match only") << QStringList{"s/a/b/"} << "aaa" << "baa" << none;
-        QTest::newRow("every match") << QStringList{"s/a/b/g"} << "aaa" << "bbb" << none;
-        QTest::newRow("groups") << QStringList{"s/(\\d{3})(\\d+)/\\2-\\1/"} << "1234567" << "4567-123" << none;
-        QTest::newRow("whole match, backslash") << QStringList{"s/X/[\\0\\\\]/"} << "aXb" << "a[X\\]b" << none;
-        QTest::newRow("check digit off") << QStringList{"s/.$//"} << "40063813" << "4006381" << none;
-        QTest::newRow("symbology identifier") << QStringList{"s/^\\][A-Za-z]\\d//"} << "]C1ABC" << "ABC" << none;
-        QTest::newRow("other delimiter, comma") << QStringList{"s|a,b|c|g"} << "a,ba,b" << "cc" << none;
-        QTest::newRow("escaped delimiter") << QStringList{"s/\\//-/g"} << "a/b/c" << "a-b-c" << none;
-        QTest::newRow("semicolon kept") << QStringList{"s/;/:/"} << "a;b" << "a:b" << none;
-        QTest::newRow("case-insensitive") << QStringList{"s/abc/x/i"} << "ABCd" << "xd" << none;
-        QTest::newRow("upper, lower") << QStringList{"upper"} << "aBc" << "ABC" << none;
-        QTest::newRow("lower") << QStringList{"lower"} << "aBc" << "abc" << none;
-        QTest::newRow("only passes") << QStringList{"only/^\\d+$/"} << "123" << "123" << none;
-        QTest::newRow("only leaves out") << QStringList{"only/^\\d+$/"} << "12a" << "12a" << "only/^\\d+$/";
-        QTest::newRow("skip leaves out") << QStringList{"skip/^TEST/", "upper"} << "TEST1" << "TEST1"
+        QTest::newRow("no rules") << QStringList() << "0042"
+                                  << "0042" << none;
+        QTest::newRow("leading zeros") << QStringList{"s/^0+//"} << "000420"
+                                       << "420" << none;
+        QTest::newRow("first match only") << QStringList{"s/a/b/"} << "aaa"
+                                          << "baa" << none;
+        QTest::newRow("every match") << QStringList{"s/a/b/g"} << "aaa"
+                                     << "bbb" << none;
+        QTest::newRow("groups") << QStringList{"s/(\\d{3})(\\d+)/\\2-\\1/"} << "1234567"
+                                << "4567-123" << none;
+        QTest::newRow("whole match, backslash") << QStringList{"s/X/[\\0\\\\]/"} << "aXb"
+                                                << "a[X\\]b" << none;
+        QTest::newRow("check digit off") << QStringList{"s/.$//"} << "40063813"
+                                         << "4006381" << none;
+        QTest::newRow("symbology identifier") << QStringList{"s/^\\][A-Za-z]\\d//"} << "]C1ABC"
+                                              << "ABC" << none;
+        QTest::newRow("other delimiter, comma") << QStringList{"s|a,b|c|g"} << "a,ba,b"
+                                                << "cc" << none;
+        QTest::newRow("escaped delimiter") << QStringList{"s/\\//-/g"} << "a/b/c"
+                                           << "a-b-c" << none;
+        QTest::newRow("semicolon kept") << QStringList{"s/;/:/"} << "a;b"
+                                        << "a:b" << none;
+        QTest::newRow("case-insensitive") << QStringList{"s/abc/x/i"} << "ABCd"
+                                          << "xd" << none;
+        QTest::newRow("upper, lower") << QStringList{"upper"} << "aBc"
+                                      << "ABC" << none;
+        QTest::newRow("lower") << QStringList{"lower"} << "aBc"
+                               << "abc" << none;
+        QTest::newRow("only passes") << QStringList{"only/^\\d+$/"} << "123"
+                                     << "123" << none;
+        QTest::newRow("only leaves out") << QStringList{"only/^\\d+$/"} << "12a"
+                                         << "12a"
+                                         << "only/^\\d+$/";
+        QTest::newRow("skip leaves out") << QStringList{"skip/^TEST/", "upper"} << "TEST1"
+                                         << "TEST1"
                                          << "skip/^TEST/";
-        QTest::newRow("skip passes") << QStringList{"skip/^TEST/"} << "test1" << "test1" << none;
-        QTest::newRow("in order") << QStringList{"upper", "skip/^A/"} << "abc" << "ABC" << "skip/^A/";
-        QTest::newRow("empty result") << QStringList{"s/.*//", "upper"} << "abc" << "" << "s/.*//";
-        QTest::newRow("empty matches") << QStringList{"s/x*/-/g"} << "ab" << "-a-b-" << none;
+        QTest::newRow("skip passes") << QStringList{"skip/^TEST/"} << "test1"
+                                     << "test1" << none;
+        QTest::newRow("in order") << QStringList{"upper", "skip/^A/"} << "abc"
+                                  << "ABC"
+                                  << "skip/^A/";
+        QTest::newRow("empty result") << QStringList{"s/.*//", "upper"} << "abc"
+                                      << ""
+                                      << "s/.*//";
+        QTest::newRow("empty matches") << QStringList{"s/x*/-/g"} << "ab"
+                                       << "-a-b-" << none;
     }
     void rules()
     {
@@ -122,9 +148,9 @@ private slots:
     // A rule that cannot be read is said once, naming its key; the others apply, in key order.
     void badRules()
     {
-        const code_rules::Entries group{{"10", "lower"},      {"2", "s/(/x/"},   {"3", "frob"},
-                                        {"x", "upper"},       {"4", "s/a/b"},    {"5", "s/a/b/q"},
-                                        {"1", "s/A/Z/"},      {"repeat", "soon"}, {"6", "only/a"}};
+        const code_rules::Entries group{{"10", "lower"}, {"2", "s/(/x/"},    {"3", "frob"},
+                                        {"x", "upper"},  {"4", "s/a/b"},     {"5", "s/a/b/q"},
+                                        {"1", "s/A/Z/"}, {"repeat", "soon"}, {"6", "only/a"}};
         QStringList problems;
         const code_rules::RuleSet set = code_rules::parse(group, &problems);
         QCOMPARE(problems.size(), 7);
@@ -168,7 +194,8 @@ private slots:
         }
         QCOMPARE(list.size(), 2);
         QCOMPARE(problems.size(), 4);
-        for (const char* name : {"[profile3] endkey1", "[profile4] window", "[profile5] window", "[profile6] colour"})
+        for (const char* name :
+             {"[profile3] endkey1", "[profile4] window", "[profile5] window", "[profile6] colour"})
             QVERIFY2(problems.filter(QLatin1String(name)).size() == 1, qPrintable(problems.join('\n')));
         QCOMPARE(profiles::choose(list, {"gedit", "Gedit"})->number, 1);
         QCOMPARE(profiles::choose(list, {"GEDIT"})->number, 1);
@@ -188,9 +215,10 @@ private slots:
     void groupsKeptAsWritten()
     {
         TempCwd dir;
-        const QByteArray optional = "[rules]\n1=s/^0+(\\d)/\\1/\n2=s|a,b|c;d|g\n; a comment\n3=only/\xc3\xa9/\n"
-                                    "repeat=500\n\n[profile1]\nwindow=^gedit$\nprefix=\" P:\"\n\n"
-                                    "[data]\ngs=\\x1d|\n";
+        const QByteArray optional =
+            "[rules]\n1=s/^0+(\\d)/\\1/\n2=s|a,b|c;d|g\n; a comment\n3=only/\xc3\xa9/\n"
+            "repeat=500\n\n[profile1]\nwindow=^gedit$\nprefix=\" P:\"\n\n"
+            "[data]\ngs=\\x1d|\n";
         const QByteArray ini = "[comm]\nport=ttyS0\n\n" + optional;
         dir.writeIni(ini);
         const auto rules = ini_text::rawGroup(ini, "rules");
@@ -218,7 +246,8 @@ private slots:
         TempCwd dir;
         TypingRig rig;
         QStringList problems;
-        rig.queue.setRules(code_rules::parse({{"1", "skip/^TEST/"}, {"2", "s/^0+//"}, {"repeat", "60000"}}, &problems));
+        rig.queue.setRules(
+            code_rules::parse({{"1", "skip/^TEST/"}, {"2", "s/^0+//"}, {"repeat", "60000"}}, &problems));
         QList<Profile> list;
         list << *profiles::parse(1, {{"window", "^calc"}, {"prefix", "C:"}, {"endkey1", "Tab"}}, &problems);
         rig.queue.setProfiles(list);
@@ -249,14 +278,15 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
         QCOMPARE(lines.size(), 6);
-        const QStringList want{",ttyS0,TEST-1,Gedit,type,left out: skip/^TEST/", ",ttyS0,<42>,Gedit,type,delivered",
-                               ",ttyS0,042,Calc,type,left out: repeat=60000",
-                               ",ttyS0,\"C:7,\"\"x\"\">\",Calc,type,delivered",
-                               ",ttyS0,TEST-2,Calc,type,left out: skip/^TEST/"};
+        const QStringList want{
+            ",ttyS0,TEST-1,Gedit,type,left out: skip/^TEST/", ",ttyS0,<42>,Gedit,type,delivered",
+            ",ttyS0,042,Calc,type,left out: repeat=60000", ",ttyS0,\"C:7,\"\"x\"\">\",Calc,type,delivered",
+            ",ttyS0,TEST-2,Calc,type,left out: skip/^TEST/"};
         for (int i = 0; i < want.size(); ++i) {
             const QString line = QString::fromUtf8(lines[i]);
             QVERIFY2(line.endsWith(want[i]), qPrintable(line));
-            QVERIFY2(QDateTime::fromString(line.section(',', 0, 0), Qt::ISODateWithMs).isValid(), qPrintable(line));
+            QVERIFY2(QDateTime::fromString(line.section(',', 0, 0), Qt::ISODateWithMs).isValid(),
+                     qPrintable(line));
         }
         struct stat st;
         QCOMPARE(::stat("codes.csv", &st), 0);
@@ -272,14 +302,16 @@ private slots:
         QTest::addColumn<QString>("out");
         QTest::newRow("plain") << QStringList{"--try", "0042"} << QByteArray() << 0
                                << "text: <42>\nkey: Enter\nkey: Tab\n";
-        QTest::newRow("left out") << QStringList{"--try", "TEST7"} << QByteArray() << 0 << "left out: skip/^TEST/\n";
+        QTest::newRow("left out") << QStringList{"--try", "TEST7"} << QByteArray() << 0
+                                  << "left out: skip/^TEST/\n";
         QTest::newRow("profile") << QStringList{"--try", "7", "--window", "Gedit"} << QByteArray() << 0
                                  << "text:  P:7>\nkey: Enter\n";
         QTest::newRow("no profile matches") << QStringList{"--try=7", "--window=xterm"} << QByteArray() << 0
                                             << "text: <7>\nkey: Enter\nkey: Tab\n";
-        QTest::newRow("the code's own line end") << QStringList{"--try", "5\r\n"} << QByteArray() << 0
-                                                 << "text: <5>\nkey: Enter\nkey: Tab\n";
-        QTest::newRow("bad rule") << QStringList{"--try", "7"} << QByteArray("[rules]\n9=s/(/x/\n") << 2 << "";
+        QTest::newRow("the code's own line end")
+            << QStringList{"--try", "5\r\n"} << QByteArray() << 0 << "text: <5>\nkey: Enter\nkey: Tab\n";
+        QTest::newRow("bad rule") << QStringList{"--try", "7"} << QByteArray("[rules]\n9=s/(/x/\n") << 2
+                                  << "";
         QTest::newRow("bad profile") << QStringList{"--try", "7"}
                                      << QByteArray("[profile2]\nwindow=x\nendkey1=F5\n") << 2 << "";
     }

@@ -15,6 +15,7 @@ letters). Codes 500, 50 and 10 ms apart, ASCII and UTF-8, pasted and typed. Afte
 the situations around it: Fyro's own dialog focused, Close with codes waiting, a flood past the
 bound, restore=1, and the history hint.
 """
+import csv
 import json
 import os
 import pty
@@ -89,10 +90,8 @@ ROWS += [
     ("busy chromium us 20 ascii paste", "chromium", None, "us", 20, "ascii", "paste"),
     ("busy qt us 20 utf8 type", "qt", None, "us", 20, "utf8", "type"),
     ("busy gtk4 us 20 ascii type", "gtk4", None, "us", 20, "ascii", "type"),
-    # Typed UTF-8 into Chromium on a busy machine loses the keys between two codes now and then
-    # ("]", Enter, "[" around a code whose characters need a spare key bound: Chromium is still
-    # taking the new keymap): still open, so the busy typed row is ASCII.
     ("busy chromium us 20 ascii type", "chromium", None, "us", 20, "ascii", "type"),
+    ("busy chromium us 20 utf8 type", "chromium", None, "us", 20, "utf8", "type"),
 ]
 CODES_FOR_GAP = {500: 4, 50: 15, 20: 20, 10: 30}
 
@@ -299,7 +298,7 @@ class Managers:
 
 class Fyro:
     def __init__(self, line, delivery, waittimes, end1="Enter", data=None, framed=True, name="fyro", wrap=(),
-                 besides=()):
+                 besides=(), extra=""):
         self.dir = os.path.join(WORK, name)
         shutil.rmtree(self.dir, ignore_errors=True)
         os.makedirs(self.dir)
@@ -309,6 +308,8 @@ class Fyro:
             ini += "[delivery]\n" + "".join("%s=%s\n" % kv for kv in delivery.items())
         if data:
             ini += "[data]\n" + "".join("%s=%s\n" % kv for kv in data.items())
+        # Fyro's own record of what it delivered tells a join on the line from keys lost in a target.
+        ini += "[log]\nfile=codes.csv\n" + extra
         with open(os.path.join(self.dir, "fyro.ini"), "w", encoding="utf-8") as f:
             f.write(ini)
         self.line = line
@@ -339,6 +340,17 @@ class Fyro:
             if words in name:
                 return name
         return None
+
+    def record(self):
+        """Fyro's record of codes: (code, window, way, result) a line."""
+        try:
+            with open(os.path.join(self.dir, "codes.csv"), newline="", encoding="utf-8") as f:
+                return [tuple(r[2:6]) for r in csv.reader(f)]
+        except FileNotFoundError:
+            return []
+
+    def delivered(self):
+        return [r[0] for r in self.record() if r[3] == "delivered"]
 
     def stop(self):
         if self.proc.poll() is None:
@@ -383,15 +395,20 @@ def joins(got, codes):
     return count if i == len(codes) else None
 
 
-def check(name, got, codes, allowed_joins=0, framed=True):
+def check(name, got, codes, allowed_joins=0, framed=True, delivered=None):
     """Every code exactly once, whole, in order, each submitted by its own Enter. A pseudo-terminal
     on a busy machine now and then hands two quick writes to the reader together, and no reader
-    can then see the silence between them; that is framing, not delivery, and is counted apart."""
+    can then see the silence between them; that is framing, not delivery, and is counted apart,
+    but only where Fyro's record (`delivered`) shows that it delivered them as one."""
     want = [PREFIX + c + SUFFIX for c in codes] if framed else list(codes)
     if got == want:
         log("ok: %s (%d codes)" % (name, len(want)))
         return True
     together = joins(got, codes)
+    if together is not None and delivered is not None and delivered != got:
+        log("   Fyro delivered %d texts, %d of them as the target shows them: not joined on the line"
+            % (len(delivered), sum(1 for d in delivered if d in got)))
+        together = None
     if together is not None and together <= allowed_joins:
         log("ok: %s (%d codes; %d reached the reader with the one before)" % (name, len(want), together))
         return True
@@ -457,7 +474,12 @@ def run_codes(name, line, target, layout, gap, charset, method):
         # their way when the time is up would be dropped as Fyro ends.
         wait_for(lambda: sum(max(0, len(g) - 2) for g in target.received()) >= total, 10 + len(codes) * 1.0)
         time.sleep(0.3)  # anything doubled or late would show now
-        check(name, target.received(), codes, {10: len(codes) // 10, 20: 1, 50: 1}.get(gap, 0))
+        # On a busy machine the kernel's worker that moves a pseudo-terminal's bytes to its reader
+        # waits for a processor too, now and then for 60 ms (seen with perf trace: one read of
+        # three codes after a 63 ms wait), so writes 20 ms apart reach Fyro as one; where its
+        # record shows it delivered just what arrived, that is the line's framing, not delivery.
+        allowed = len(codes) if name.startswith("busy ") else {10: len(codes) // 10, 20: 1, 50: 1}.get(gap, 0)
+        check(name, target.received(), codes, allowed, delivered=fyro.delivered())
     finally:
         fyro.stop()
 
@@ -518,6 +540,50 @@ def caps_lock_and_held_shift(line, targets):
             failures.append("caps lock restored")
     finally:
         run("xdotool", "key", "Caps_Lock")
+        fyro.stop()
+
+
+def profiles_by_window(line, targets):
+    """One Fyro, a profile that matches only the GTK window: its prefix, suffix, end key and way
+    there, the dialog's in the Qt target, chosen by the focus at each code's turn; the rules on
+    both; each code a line of Fyro's record, which only the user can read."""
+    for k, t in targets.items():
+        if k not in ("qt", "gtk"):
+            t.stop()
+    qt, gtk = targets["qt"], targets["gtk"]
+    qt.reset()
+    gtk.reset()
+    extra = ("[rules]\n1=s/^0+(\\d)/\\1/\n2=skip/^TEST/\n3=s/a,b/A;B/g\n"
+             "[profile1]\nwindow=^gtk_target\nprefix=\"G: \"\nsuffix=;\nmethod=type\n")
+    fyro = Fyro(line, None, 20000, name="fyro-profiles", extra=extra)
+    try:
+        fyro.open_port()
+        for target, count in ((qt, 2), (gtk, 2), (qt, 4)):
+            activate(target.window)
+            for code in ("0042", "TEST-9", "xa,b", "TEST-8"):
+                line.write(code.encode())
+                time.sleep(0.15)
+            wait_for(lambda: len(target.received()) >= count, 10)
+        time.sleep(0.5)
+        ok = check("profiles: the dialog's values in the Qt target", qt.received(),
+                   [PREFIX + c + SUFFIX for c in ("42", "xA;B", "42", "xA;B")], framed=False)
+        ok = check("profiles: the profile's in the GTK target", gtk.received(), ["G: 42;", "G: xA;B;"],
+                   framed=False) and ok
+        path = os.path.join(fyro.dir, "codes.csv")
+        record = fyro.record()
+        want = [(PREFIX + "42" + SUFFIX, "fyro_target", "paste", "delivered"),
+                ("TEST-9", "fyro_target", "paste", "left out: skip/^TEST/"),
+                (PREFIX + "xA;B" + SUFFIX, "fyro_target", "paste", "delivered"),
+                ("TEST-8", "fyro_target", "paste", "left out: skip/^TEST/")]
+        want += [("G: 42;" if r[0].startswith(PREFIX + "4") else "G: xA;B;" if r[3] == "delivered" else r[0],
+                  "Gtk_target.py", "type", r[3]) for r in want] + want
+        if record != want or os.stat(path).st_mode & 0o777 != 0o600:
+            log("FAIL: profiles: Fyro's record, mode %o:\n   %r\n   wanted %r"
+                % (os.stat(path).st_mode & 0o777, record, want))
+            failures.append("profiles record")
+        elif ok:
+            log("ok: profiles: Fyro's record holds each code, its window, way and result, mode 600")
+    finally:
         fyro.stop()
 
 
@@ -932,7 +998,7 @@ def main():
                 shot("fail " + row[0])
         managers.use(None)
         run("setxkbmap", "us")
-        for scenario in (own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
+        for scenario in (profiles_by_window, own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
                          line_content, terminal_lines, repeated_keys, killed_while_typing, two_fyros):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue
