@@ -225,7 +225,7 @@ void Dialog::connectDelivery()
                 "was left out. method=paste in the [delivery] group of fyro.ini pastes codes instead."));
     });
     connect(m_delivery, &DeliveryQueue::rulesLeftOut, this, [this](int count, const QStringList& byRule) {
-        tell(tr("The rules in fyro.ini left out %1 code(s), none of it delivered (%2).")
+        tell(tr("The rules in fyro.ini left out %1 code(s), which were not delivered: %2.")
                  .arg(count)
                  .arg(byRule.join(QStringLiteral("; "))));
     });

@@ -179,5 +179,73 @@ sudo usermod -aG %2 $USER
         <source>A character of a code has no key on this keyboard and no spare key could be given it, so it was left out. method=paste in the [delivery] group of fyro.ini pastes codes instead.</source>
         <translation>条码中的某个字符在此键盘上没有对应按键，也无法为它分配空闲按键，因此被略去。在 fyro.ini 的 [delivery] 组中设置 method=paste 可改为粘贴条码。</translation>
     </message>
+    <message>
+        <source>[rules] %1 in fyro.ini cannot be used: %2. It is left out; the other rules apply.</source>
+        <translation>fyro.ini 中的 [rules] %1 无法使用：%2。该规则被略去，其余规则照常生效。</translation>
+    </message>
+    <message>
+        <source>the pattern %1 is not a regular expression (%2)</source>
+        <translation>模式 %1 不是正则表达式（%2）</translation>
+    </message>
+    <message>
+        <source>%1 needs the form %2/PATTERN/</source>
+        <translation>%1 应写成 %2/模式/</translation>
+    </message>
+    <message>
+        <source>%1 needs the form s/PATTERN/REPLACEMENT/ or s/PATTERN/REPLACEMENT/g</source>
+        <translation>%1 应写成 s/模式/替换/ 或 s/模式/替换/g</translation>
+    </message>
+    <message>
+        <source>%1 is no rule (s/…/…/, only/…/, skip/…/, upper or lower)</source>
+        <translation>%1 不是规则（s/…/…/、only/…/、skip/…/、upper 或 lower）</translation>
+    </message>
+    <message>
+        <source>%1 is no number of milliseconds</source>
+        <translation>%1 不是毫秒数</translation>
+    </message>
+    <message>
+        <source>rules are numbered 1, 2, 3, …</source>
+        <translation>规则按 1、2、3…… 编号</translation>
+    </message>
+    <message>
+        <source>%1 %2 in fyro.ini cannot be used: %3. The profile is left out.</source>
+        <translation>fyro.ini 中的 %1 %2 无法使用：%3。该配置被略去。</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular expression (%2)</source>
+        <translation>%1 不是正则表达式（%2）</translation>
+    </message>
+    <message>
+        <source>%1 is no end key (-NULL-, Enter, Tab, Up, Down, Left or Right)</source>
+        <translation>%1 不是结束键（-NULL-、Enter、Tab、Up、Down、Left 或 Right）</translation>
+    </message>
+    <message>
+        <source>%1 is neither paste nor type</source>
+        <translation>%1 既不是 paste 也不是 type</translation>
+    </message>
+    <message>
+        <source>the key is not known</source>
+        <translation>该键无法识别</translation>
+    </message>
+    <message>
+        <source>it is missing</source>
+        <translation>缺少该键</translation>
+    </message>
+    <message>
+        <source>[log] %1 in fyro.ini is not known: it is left out.</source>
+        <translation>fyro.ini 中的 [log] %1 无法识别：已略去。</translation>
+    </message>
+    <message>
+        <source>The record of codes cannot be written (%1): no code is recorded.</source>
+        <translation>无法写入条码记录（%1）：不记录任何条码。</translation>
+    </message>
+    <message>
+        <source>The rules in fyro.ini left out %1 code(s), which were not delivered: %2.</source>
+        <translation>fyro.ini 中的规则略去了 %1 个条码，它们未被发送：%2。</translation>
+    </message>
+    <message>
+        <source>A code could not be recorded (%1).</source>
+        <translation>有一个条码无法记录（%1）。</translation>
+    </message>
 </context>
 </TS>

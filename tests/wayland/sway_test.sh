@@ -272,6 +272,30 @@ wait_for '[ "$(as_user wl-paste -n 2>&1)" = "the user'"'"'s own" ]' 30 ||
   fail "the clipboard after the paste: $(as_user wl-paste -n 2>&1)"
 ok "restore=1: pasted, then the user's own clipboard back"
 
+# A profile chosen by the application id, and a rule: the GTK window gets the profile's prefix,
+# foot the dialog's none; the code the rule skips goes to neither.
+kill $fyro_pid
+wait $fyro_pid 2>/dev/null
+start_fyro '[profile1]\nwindow=^gtk_target\nprefix="W: "\n[rules]\n1=skip/^SKIP/\n'
+start_target fyro-gtk-target "$work/home/profiled" env GDK_BACKEND=wayland python3 "$gtk" submit "$work/home/profiled"
+scan "A-1"
+sleep 0.3
+scan "SKIP-2"
+sleep 0.3
+scan "B-3"
+wait_for '[ "$(grep -c . "$work/home/profiled")" -ge 2 ]' 50 || fail "the profile's window got: $(cat "$work/home/profiled")"
+as_user swaymsg '[app_id="foot"] focus' >/dev/null
+sleep 0.5
+before=$(wc -l <"$work/typed")
+scan "SKIP-4"
+sleep 0.3
+scan "C-5"
+wait_for '[ "$(wc -l <"$work/typed")" -gt $before ]' 50 || fail "foot got nothing after the profile's window"
+sleep 0.5
+[ "$(cat "$work/home/profiled")" = "$(printf 'W: A-1\nW: B-3')" ] && [ "$(tail -n +$((before + 1)) "$work/typed")" = C-5 ] ||
+  fail "profile by application id: GTK got $(cat "$work/home/profiled"), foot $(tail -n +$((before + 1)) "$work/typed")"
+ok "a profile by application id: its prefix in the GTK window, none in foot; the skipped codes nowhere"
+
 # A session whose layout has no Latin letters: the paste chord is still Control and a v.
 kill $fyro_pid
 wait $fyro_pid 2>/dev/null
