@@ -55,8 +55,17 @@ Outcome parse(int argc, char** argv)
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(diagnose);
+    const QCommandLineOption tray(QStringLiteral("tray"),
+                                  QStringLiteral("Start hidden in the system tray (minimised where there "
+                                                 "is none)."));
+    const QCommandLineOption autostart(QStringLiteral("autostart"),
+                                       QStringLiteral("on: start 'fyro --tray' in this directory at each "
+                                                      "login (an XDG autostart entry); off: no longer."),
+                                       QStringLiteral("on|off"));
     parser.addOption(tryCode);
     parser.addOption(window);
+    parser.addOption(tray);
+    parser.addOption(autostart);
     // Qt's own, handled by the application object.
     for (const char* name :
          {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "style", "stylesheet",
@@ -86,12 +95,23 @@ Outcome parse(int argc, char** argv)
         outcome.tryCode = true;
         outcome.code = parser.value(tryCode);
         outcome.window = parser.value(window);
+    } else if (parser.isSet(autostart)) {
+        const QString value = parser.value(autostart);
+        if (value == QLatin1String("on") || value == QLatin1String("off")) {
+            outcome = ended(0, QString(), QString());
+            outcome.autostart = value == QLatin1String("on") ? 1 : 0;
+        } else {
+            outcome =
+                ended(2, QString(),
+                      QStringLiteral("fyro: --autostart takes on or off, not '%1'.\n").arg(value) + tryHelp);
+        }
     } else if (!parser.positionalArguments().isEmpty()) {
         outcome = ended(
             2, QString(),
             QStringLiteral("fyro: unexpected argument '%1'.\n").arg(parser.positionalArguments().first()) +
                 tryHelp);
     }
+    outcome.tray = outcome.run && parser.isSet(tray);
     return outcome;
 }
 

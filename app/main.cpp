@@ -1,3 +1,4 @@
+#include "autostart.h"
 #include "command_line.h"
 #include "platform_choice.h"
 #include "quit_on_signal.h"
@@ -8,6 +9,8 @@
 #include "way_in/platform_kit.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,14 @@
 int main(int argc, char** argv)
 {
     const command_line::Outcome command = command_line::parse(argc, argv);
+    if (command.autostart >= 0) {
+        const autostart::Result done =
+            autostart::set(command.autostart == 1, QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                           QDir::currentPath());
+        std::fputs(done.out.toLocal8Bit().constData(), stdout);
+        std::fputs(done.err.toLocal8Bit().constData(), stderr);
+        return done.exitCode;
+    }
     if (command.tryCode) {
         const try_code::Result tried = try_code::run(command.code, command.window);
         std::fputs(tried.out.toLocal8Bit().constData(), stdout);
@@ -61,7 +72,10 @@ int main(int argc, char** argv)
     {
         // Destroyed before the application object: its destructor saves the settings.
         Dialog dialog(way_in::makeKit(way), makeSystemPortSource());
-        dialog.show();
+        if (command.tray)
+            dialog.startInTray();
+        else
+            dialog.show();
         code = app.exec();
     }
     return code;

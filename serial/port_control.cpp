@@ -5,8 +5,10 @@
 namespace port_control
 {
 
-int baudRateForText(const QString& text)
+int baudRateForText(const QString& text, int extraRate)
 {
+    if (extraRate > 0 && text == QString::number(extraRate))
+        return extraRate;
     static const int rates[] = {9600, 19200, 38400, 57600};
     for (int rate : rates)
         if (text == QString::number(rate))
@@ -14,16 +16,25 @@ int baudRateForText(const QString& text)
     return 115200;
 }
 
-bool openPort(QSerialPort& port, const QString& name, const QString& baudText)
+bool openPort(QSerialPort& port, const QString& name, const QString& baudText, const LineSettings& line,
+              QStringList* refused)
 {
     port.setPortName(name);
     if (!port.open(QIODevice::ReadOnly))
         return false;
-    port.setBaudRate(baudRateForText(baudText), QSerialPort::AllDirections);
-    port.setDataBits(QSerialPort::Data8);
-    port.setParity(QSerialPort::NoParity);
-    port.setStopBits(QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
+    const LineSettings plain;
+    const auto took = [refused](bool ok, bool asked, const QString& what) {
+        if (!ok && asked && refused)
+            refused->append(what);
+    };
+    const int rate = baudRateForText(baudText, line.baud);
+    took(port.setBaudRate(rate, QSerialPort::AllDirections), rate == line.baud,
+         QStringLiteral("baud=%1").arg(rate));
+    took(port.setDataBits(line.dataBits), line.dataBits != plain.dataBits,
+         QStringLiteral("databits=%1").arg(int(line.dataBits)));
+    took(port.setParity(line.parity), line.parity != plain.parity, QStringLiteral("parity"));
+    took(port.setStopBits(line.stopBits), line.stopBits != plain.stopBits, QStringLiteral("stopbits"));
+    took(port.setFlowControl(line.flow), line.flow != plain.flow, QStringLiteral("flow"));
     port.setReadBufferSize(5000);
     // What the line held before this open was scanned while nobody listened; typing it now,
     // into whatever has the focus, would come as a surprise.

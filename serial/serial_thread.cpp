@@ -100,6 +100,7 @@ void SerialThread::readUntilStopped()
     SilenceFramer framer(
         m_waitTimes, [this](char* block, int len) { handOver(block, len); },
         [this](long long bytes) { emit sig_codeTooLong(qint64(bytes)); });
+    framer.setFrame(m_frame);
     char chunk[SilenceFramer::kBlockSize] = {};
     QElapsedTimer clock;
     clock.start();

@@ -2,6 +2,8 @@
 // each code, framed by silence, with sig_sendCode.
 #pragma once
 
+#include "serial/silence_framer.h"
+
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -19,6 +21,8 @@ public:
     void setSerialPort(QSerialPort* port);
     // Silence limit in empty polls; one empty poll stands for one microsecond of silence on the line.
     void setWaitTimes(int waitTimes);
+    // What else ends a code besides the silence (a terminator), from the next run on.
+    void setFrame(SilenceFramer::Frame frame) { m_frame = frame; }
     // Asks the run to end after its current poll; does not wait.
     void stopThread();
 
@@ -54,6 +58,7 @@ private:
     // Bumped with release after each block is filled and at the end of each run.
     std::atomic<unsigned> m_published{0};
     int m_waitTimes = 0;
+    SilenceFramer::Frame m_frame = SilenceFramer::Frame::Silence;
     QSerialPort* m_serialPort = nullptr;
     QThread* m_portHome = nullptr;
 };

@@ -19,6 +19,64 @@ void SilenceFramer::bytes(const char* data, int n)
 {
     if (n <= 0)
         return;
+    if (m_frame == Frame::Silence) {
+        append(data, n);
+        return;
+    }
+    constexpr char kStx = 0x02, kEtx = 0x03;
+    int start = 0; // the bytes from here on are not yet in the block
+    for (int i = 0; i < n; ++i) {
+        const char c = data[i];
+        bool ends = false;
+        switch (m_frame) {
+        case Frame::Cr:
+            ends = c == '\r';
+            break;
+        case Frame::Lf:
+            ends = c == '\n';
+            break;
+        case Frame::CrLf:
+            // The CR may have come at the end of the last read.
+            if (c == '\n') {
+                append(data + start, i - start);
+                start = i;
+                ends = !m_overflow && m_fill > 0 && m_block[m_fill - 1] == '\r';
+                if (ends)
+                    --m_fill;
+            }
+            break;
+        case Frame::Etx:
+            if (c == kStx && !m_dataSeen && i == start) {
+                start = i + 1; // before a code: dropped
+                continue;
+            }
+            ends = c == kEtx;
+            break;
+        case Frame::Silence:
+            break;
+        }
+        if (!ends)
+            continue;
+        append(data + start, i - start);
+        start = i + 1;
+        endByTerminator();
+    }
+    append(data + start, n - start);
+}
+
+void SilenceFramer::endByTerminator()
+{
+    if (m_fill > 0 || m_overflow)
+        emitBlock();
+    // A terminator on its own is no code; the silence after it ends nothing.
+    m_dataSeen = false;
+    m_counter = 0;
+}
+
+void SilenceFramer::append(const char* data, int n)
+{
+    if (n <= 0)
+        return;
     m_dataSeen = true;
     m_counter = m_waitTimes;
     const int room = kMaxCode - m_fill;

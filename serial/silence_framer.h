@@ -1,6 +1,8 @@
 // Frames a byte stream into codes by silence: a code ends on the (W+1)-th empty poll in a row
-// after its last byte, where W is the silence limit. The framer knows nothing of ports or threads;
-// it is fed the result of each poll and hands every finished code block to a sink.
+// after its last byte, where W is the silence limit. Where the reader ends each code with a
+// terminator (CR, LF, CR LF or ETX), that ends it too, and is not part of it. The framer knows
+// nothing of ports or threads; it is fed the result of each poll and hands every finished code
+// block to a sink.
 #pragma once
 
 #include <functional>
@@ -21,10 +23,15 @@ public:
     // Told of a code dropped for its length, with how many bytes it had.
     using TooLong = std::function<void(long long bytes)>;
 
+    // What else ends a code besides the silence. With Etx an STX before a code is dropped too.
+    enum class Frame { Silence, Cr, Lf, CrLf, Etx };
+
     SilenceFramer(int waitTimes, Sink sink, TooLong tooLong = {});
     ~SilenceFramer(); // an unfinished code is dropped, its block released
     SilenceFramer(const SilenceFramer&) = delete;
     SilenceFramer& operator=(const SilenceFramer&) = delete;
+
+    void setFrame(Frame frame) { m_frame = frame; }
 
     // A poll that read n > 0 bytes.
     void bytes(const char* data, int n);
@@ -37,8 +44,11 @@ public:
     long long pollsUntilEmit() const;
 
 private:
+    void append(const char* data, int n);
+    void endByTerminator();
     void emitBlock();
 
+    Frame m_frame = Frame::Silence;
     int m_waitTimes;
     Sink m_sink;
     TooLong m_tooLong;

@@ -90,6 +90,59 @@ private slots:
         QCOMPARE(got, codes);
     }
 
+    // A terminator ends a code and is not part of it; the silence still ends one that never
+    // gets its terminator. Each read is one element of `reads`; "e" is silence enough to end.
+    void terminators_data()
+    {
+        using F = SilenceFramer::Frame;
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::addColumn<QList<QByteArray>>("codes");
+        using L = QList<QByteArray>;
+        QTest::newRow("cr: two in one burst") << int(F::Cr) << L{"AB\rCD\r"} << L{"AB", "CD"};
+        QTest::newRow("cr: the last ended by silence") << int(F::Cr) << L{"AB\rCD", "e"} << L{"AB", "CD"};
+        QTest::newRow("cr: a terminator alone is no code") << int(F::Cr) << L{"\r\r", "e", "A\r"} << L{"A"};
+        QTest::newRow("cr: split over reads") << int(F::Cr) << L{"A", "B\rC", "D\r"} << L{"AB", "CD"};
+        QTest::newRow("cr: the LF of CR LF starts the next")
+            << int(F::Cr) << L{"A\r\nB\r\n", "e"} << L{"A", "\nB", "\n"};
+        QTest::newRow("lf") << int(F::Lf) << L{"A\r\nB\n"} << L{"A\r", "B"};
+        QTest::newRow("crlf: two in one burst") << int(F::CrLf) << L{"A\r\nB\r\n"} << L{"A", "B"};
+        QTest::newRow("crlf: CR and LF in two reads")
+            << int(F::CrLf) << L{"A\r", "\nB\r", "\n"} << L{"A", "B"};
+        QTest::newRow("crlf: a lone CR or LF is data") << int(F::CrLf) << L{"A\rB\nC\r\n"} << L{"A\rB\nC"};
+        QTest::newRow("etx: STX dropped") << int(F::Etx)
+                                          << L{"\x02"
+                                               "A1\x03\x02"
+                                               "B2\x03"}
+                                          << L{"A1", "B2"};
+        QTest::newRow("etx: STX in two reads, silence ends")
+            << int(F::Etx) << L{"\x02", "A1", "e"} << L{"A1"};
+        QTest::newRow("etx: STX inside a code is kept") << int(F::Etx)
+                                                        << L{"A\x02"
+                                                             "B\x03"}
+                                                        << L{"A\x02"
+                                                             "B"};
+        QTest::newRow("silence: terminators are data") << int(F::Silence) << L{"A\rB\r", "e"} << L{"A\rB\r"};
+    }
+    void terminators()
+    {
+        QFETCH(int, frame);
+        QFETCH(QList<QByteArray>, reads);
+        QFETCH(QList<QByteArray>, codes);
+        Harness h(10);
+        h.framer->setFrame(SilenceFramer::Frame(frame));
+        for (const QByteArray& r : reads) {
+            if (r == "e")
+                h.empty(11);
+            else
+                h.data(r);
+        }
+        QCOMPARE(h.got(), codes);
+        for (const Code& c : h.codes)
+            QVERIFY(c.terminated);
+        QCOMPARE(h.framer->pollsUntilEmit(), -1LL); // nothing left over
+    }
+
     void nulBytesAreCounted()
     {
         Harness h(2);

@@ -3,6 +3,7 @@
 #include "serial/port_control.h"
 #include "serial/serial_thread.h"
 #include "test_support.h"
+#include "ui/settings.h"
 
 #include <QAction>
 #include <QDir>
@@ -157,10 +158,11 @@ class SerialTest : public QObject
         QSerialPort port;
         SerialThread thread;
         Receiver rx;
-        Worker(const QString& path, int waitTimes)
+        Worker(const QString& path, int waitTimes, SilenceFramer::Frame frame = SilenceFramer::Frame::Silence)
         {
             thread.setSerialPort(&port);
             thread.setWaitTimes(waitTimes);
+            thread.setFrame(frame);
             QObject::connect(&thread, &SerialThread::sig_sendCode, &rx, [this](char* str, int len) {
                 thread.acquireBlock();
                 rx.take(str, len);
@@ -253,6 +255,94 @@ private slots:
         QVERIFY(!(t.c_iflag & (IXON | IXOFF)));
         openButton()->click();
         expectClosed();
+    }
+
+    // The [line] group's format, flow control and a rate beyond the list, as the line shows
+    // them; the rate stands in the list, chosen, and open=1 opens the port as Fyro starts.
+    void lineGroupSetsTheLine_data()
+    {
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("parity"); // the PARENB | PARODD bits
+        QTest::addColumn<bool>("twoStops");
+        QTest::addColumn<bool>("hardware");
+        QTest::addColumn<bool>("software");
+        // What Qt finds a pseudo-terminal did not take, reading the line back: its driver keeps
+        // 8 data bits and clears the parity enable bit, but keeps the odd-parity one.
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("scale: 7E1 at 4800, opened at start")
+            << QByteArray("baud=4800\ndatabits=7\nparity=even\nopen=1\n") << int(B4800) << int(CS7)
+            << int(PARENB) << false << false << false << QStringList{"databits=7", "parity"};
+        QTest::newRow("7O2 at 1200, hardware flow")
+            << QByteArray("baud=1200\ndatabits=7\nparity=odd\nstopbits=2\nflow=hardware\nopen=1\n")
+            << int(B1200) << int(CS7) << int(PARENB | PARODD) << true << true << false
+            << QStringList{"databits=7"};
+        QTest::newRow("8N1 at 230400, software flow")
+            << QByteArray("baud=230400\nflow=software\nopen=1\n") << int(B230400) << int(CS8) << 0 << false
+            << false << true << QStringList();
+        QTest::newRow("8N2, opened by hand") << QByteArray("stopbits=2\n") << int(B9600) << int(CS8) << 0
+                                             << true << false << false << QStringList();
+    }
+    void lineGroupSetsTheLine()
+    {
+        QFETCH(QByteArray, group);
+        QFETCH(int, speed);
+        QFETCH(int, size);
+        QFETCH(int, parity);
+        QFETCH(bool, twoStops);
+        QFETCH(bool, hardware);
+        QFETCH(bool, software);
+        QFETCH(QStringList, refused);
+        PtyLine line;
+        QVERIFY(line.ok());
+        Dialog* d = m_fx.start({line.path()}, "[comm]\nbaud=9600\n[line]\n" + group);
+        auto* baud = child<QComboBox>(d, "m_baud");
+        if (!group.contains("open=1")) {
+            QCOMPARE(baud->count(), 5);
+            openButton()->click();
+        } else {
+            QCOMPARE(baud->count(), 6);
+            QCOMPARE(baud->currentText().toInt(), group.mid(5, group.indexOf('\n') - 5).toInt());
+            QTRY_COMPARE_WITH_TIMEOUT(openButton()->text(), QStringLiteral("&Close"), 2000); // no click
+        }
+        expectOpen();
+        const termios t = line.settings();
+        QCOMPARE(int(cfgetispeed(&t)), speed);
+        // A pseudo-terminal always has 8 bits and no parity, whatever it is told (the kernel's
+        // pty driver sets them back); what the port was told is checked below.
+        QCOMPARE(bool(t.c_cflag & CSTOPB), twoStops);
+        QCOMPARE(bool(t.c_cflag & CRTSCTS), hardware);
+        QCOMPARE(bool(t.c_iflag & IXON) && bool(t.c_iflag & IXOFF), software);
+        openButton()->click();
+        expectClosed();
+
+        QStringList problems;
+        QSettings file(QStringLiteral("fyro.ini"), QSettings::IniFormat);
+        const settings::LineOptions options = settings::readLine(file, &problems);
+        QCOMPARE(problems, QStringList());
+        QSerialPort port;
+        QStringList said;
+        QVERIFY(port_control::openPort(port, line.path(), QStringLiteral("9600"), options.settings, &said));
+        QVERIFY2(said == refused, qPrintable(said.join(", ")));
+        Q_UNUSED(size);
+        Q_UNUSED(parity);
+    }
+
+    // A reader that ends its codes with a terminator: two codes in one burst are two codes,
+    // handed over long before the silence would end them.
+    void terminatorFraming()
+    {
+        PtyLine line;
+        Worker w(line.path(), 2000000, SilenceFramer::Frame::CrLf);
+        QVERIFY(w.thread.isRunning());
+        QVERIFY(line.write("A-1\r\nB-2\r\nC-"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.rx.codes.size(), 2, 1000);
+        QCOMPARE(w.rx.codes, (QList<QByteArray>{"A-1", "B-2"}));
+        QVERIFY(line.write("3\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.rx.codes.size(), 3, 1000);
+        QCOMPARE(w.rx.codes.last(), QByteArray("C-3"));
+        QVERIFY(w.rx.allTerminated);
     }
 
     // The tray entry toggles the same port; a second open reads port and rate afresh.

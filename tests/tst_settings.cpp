@@ -54,6 +54,47 @@ private slots:
         const QByteArray written = runDialog(dir, QByteArray());
         QCOMPARE(written.contains("[data]"), !group.isNull());
     }
+    // The optional line group: each key's texts, any case; a value it does not know is said and
+    // its default kept.
+    void lineGroup_data()
+    {
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<QString>("read"); // baud databits parity stopbits flow frame open
+        QTest::addColumn<int>("problems");
+        QTest::newRow("absent") << QByteArray() << "0 8 0 1 0 0 0" << 0;
+        QTest::newRow("scale") << QByteArray("baud=2400\ndatabits=7\nparity=Even\nframe=etx\nopen=1")
+                               << "2400 7 2 1 0 4 1" << 0;
+        QTest::newRow("every other value")
+            << QByteArray("databits=5\nparity=space\nstopbits=2\nflow=software\nframe=CRLF\nopen=0")
+            << "0 5 4 2 2 3 0" << 0;
+        QTest::newRow("mark, hardware, cr, lf")
+            << QByteArray("parity=mark\nflow=hardware\nframe=cr") << "0 8 5 1 1 1 0" << 0;
+        QTest::newRow("unknown values")
+            << QByteArray("baud=fast\ndatabits=9\nparity=some\nstopbits=1.5\nflow=xon\nframe=tab\nopen=yes")
+            << "0 8 0 1 0 0 0" << 7;
+        QTest::newRow("no rate") << QByteArray("baud=0\nbaud=-9600") << "0 8 0 1 0 0 0" << 1;
+    }
+    void lineGroup()
+    {
+        QFETCH(QByteArray, group);
+        QFETCH(QString, read);
+        QFETCH(int, problems);
+        TempCwd dir;
+        dir.writeIni(group.isNull() ? QByteArray("[other]\nlanguage=0\n") : "[line]\n" + group + "\n");
+        QStringList said;
+        const settings::LineOptions l = settings::readLine(iniIn(dir), &said);
+        const QString got = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                                .arg(l.settings.baud)
+                                .arg(int(l.settings.dataBits))
+                                .arg(int(l.settings.parity))
+                                .arg(int(l.settings.stopBits))
+                                .arg(int(l.settings.flow))
+                                .arg(int(l.frame))
+                                .arg(int(l.openAtStart));
+        QCOMPARE(got, read);
+        QVERIFY2(said.size() == problems, qPrintable(said.join('\n')));
+    }
+
     void init() { usePorts({QStringLiteral("ttyS0"), QStringLiteral("ttyACM0")}); }
 
     void firstStartWritesAllNineKeys()

@@ -65,6 +65,16 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     settings::restoreForm(file, this);
     m_ports->setSavedChoice(settings::readText(file, QStringLiteral("/comm/port")));
     m_reconnect = settings::readReconnect(file);
+    const settings::LineOptions line = settings::readLine(file, &problems);
+    m_lineSettings = line.settings;
+    m_thread.setFrame(line.frame);
+    // A rate of its own stands in the list, chosen, while the file names it.
+    if (line.settings.baud > 0) {
+        const QString rate = QString::number(line.settings.baud);
+        if (ui.m_baud->findText(rate) < 0)
+            ui.m_baud->addItem(rate);
+        ui.m_baud->setCurrentText(rate);
+    }
     ui.m_space->hide();
     ui.m_set->hide();
     g_panelCollapsed = 1;
@@ -143,6 +153,9 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     } else {
         problems.prepend(fileProblem);
     }
+    // [line] open=1: the port opens as Open would open it, a failure said as for Open.
+    if (line.openAtStart)
+        QTimer::singleShot(0, this, [this] { openPort(true); });
     if (!problems.isEmpty()) {
         const QString text = problems.join(QLatin1Char('\n'));
         std::fprintf(stderr, "fyro: %s\n", qPrintable(text));

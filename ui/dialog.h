@@ -1,6 +1,7 @@
 // The one window: owner of the form, the port, the reader worker, the tray icon and delivery.
 #pragma once
 
+#include "serial/port_control.h"
 #include "serial/serial_thread.h"
 #include "ui_dialog.h"
 #include "way_in/delivery_kit.h"
@@ -27,6 +28,8 @@ public:
     // looking them up: the program's entry point makes the real ones, tests their doubles.
     Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* parent = nullptr);
     ~Dialog() override;
+    // Starts hidden in the tray, or minimised where there is none.
+    void startInTray();
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -69,6 +72,8 @@ private:
     Notice* m_notice = nullptr;
     PortTracker* m_ports = nullptr;
     bool m_reconnect = true;
+    int m_lineBaud = 0; // [line] baud, an item of m_baud while it is set
+    port_control::LineSettings m_lineSettings;
     bool m_saved = false;
     // The dialog whose settings are still to be saved, for an end that skips its destructor.
     static Dialog* s_unsaved;

@@ -81,7 +81,9 @@ bool Dialog::openPort(bool byUser)
     const bool lockedByOther = port_problem::lockOwner(port.location).pid != 0;
     if (!lockedByOther)
         port_problem::clearDeadLock(port.location);
-    if (lockedByOther || !port_control::openPort(m_serialPort, port.name, ui.m_baud->currentText())) {
+    QStringList refused;
+    if (lockedByOther || !port_control::openPort(m_serialPort, port.name, ui.m_baud->currentText(),
+                                                 m_lineSettings, &refused)) {
         if (!byUser)
             return false;
         // The old text stays as it was, with the reason on a line of its own.
@@ -96,6 +98,13 @@ bool Dialog::openPort(bool byUser)
         return false;
     }
     m_delivery->setSource(port.name);
+    if (!refused.isEmpty()) {
+        const QString message = tr("The port did not take %1 from the [line] group of fyro.ini; it is open "
+                                   "with the settings it has.")
+                                    .arg(refused.join(QStringLiteral(", ")));
+        std::fprintf(stderr, "fyro: %s\n", qPrintable(message));
+        tell(message);
+    }
     m_thread.startReading();
     ui.m_port->setEnabled(false);
     ui.m_baud->setEnabled(false);

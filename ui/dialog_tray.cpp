@@ -19,6 +19,14 @@ void Dialog::buildTray()
     m_trayIcon->setContextMenu(m_trayMenu);
 }
 
+void Dialog::startInTray()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_trayIcon->setVisible(true);
+    else
+        showMinimized();
+}
+
 void Dialog::changeEvent(QEvent* e)
 {
     // Without a tray the dialog stays an ordinary minimised window, so it can still be reached;

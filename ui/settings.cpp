@@ -175,6 +175,81 @@ bool readReconnect(const QSettings& file)
     return textOf(file.value(QStringLiteral("line/reconnect"))).trimmed() != QLatin1String("0");
 }
 
+LineOptions readLine(const QSettings& file, QStringList* problems)
+{
+    LineOptions line;
+    const auto value = [&](const char* key) {
+        return textOf(file.value(QStringLiteral("line/") + QLatin1String(key))).trimmed().toLower();
+    };
+    const auto unknown = [&](const char* key, const QString& v, const char* used) {
+        problems->append(
+            QCoreApplication::translate("Dialog", "The value %1 of %2 in fyro.ini is not known; %3 is used.")
+                .arg(shortened(v), QLatin1String(key), QLatin1String(used)));
+    };
+    // Each key: its texts in order, and what each sets.
+    const QString bits = value("databits");
+    if (bits == QLatin1String("5") || bits == QLatin1String("6") || bits == QLatin1String("7") ||
+        bits == QLatin1String("8"))
+        line.settings.dataBits = QSerialPort::DataBits(bits.toInt());
+    else if (!bits.isEmpty())
+        unknown("databits", bits, "8");
+    static const std::pair<const char*, QSerialPort::Parity> parities[] = {
+        {"none", QSerialPort::NoParity},
+        {"even", QSerialPort::EvenParity},
+        {"odd", QSerialPort::OddParity},
+        {"mark", QSerialPort::MarkParity},
+        {"space", QSerialPort::SpaceParity}};
+    const QString parity = value("parity");
+    bool known = parity.isEmpty();
+    for (const auto& [text, p] : parities)
+        if (parity == QLatin1String(text)) {
+            line.settings.parity = p;
+            known = true;
+        }
+    if (!known)
+        unknown("parity", parity, "none");
+    const QString stop = value("stopbits");
+    if (stop == QLatin1String("2"))
+        line.settings.stopBits = QSerialPort::TwoStop;
+    else if (!stop.isEmpty() && stop != QLatin1String("1"))
+        unknown("stopbits", stop, "1");
+    const QString flow = value("flow");
+    if (flow == QLatin1String("hardware"))
+        line.settings.flow = QSerialPort::HardwareControl;
+    else if (flow == QLatin1String("software"))
+        line.settings.flow = QSerialPort::SoftwareControl;
+    else if (!flow.isEmpty() && flow != QLatin1String("none"))
+        unknown("flow", flow, "none");
+    const QString baud = value("baud");
+    bool ok = false;
+    const int rate = baud.toInt(&ok);
+    if (ok && rate > 0 && rate <= 4000000)
+        line.settings.baud = rate;
+    else if (!baud.isEmpty())
+        unknown("baud", baud, "the dialog's rate");
+    static const std::pair<const char*, SilenceFramer::Frame> frames[] = {
+        {"silence", SilenceFramer::Frame::Silence},
+        {"cr", SilenceFramer::Frame::Cr},
+        {"lf", SilenceFramer::Frame::Lf},
+        {"crlf", SilenceFramer::Frame::CrLf},
+        {"etx", SilenceFramer::Frame::Etx}};
+    const QString frame = value("frame");
+    known = frame.isEmpty();
+    for (const auto& [text, f] : frames)
+        if (frame == QLatin1String(text)) {
+            line.frame = f;
+            known = true;
+        }
+    if (!known)
+        unknown("frame", frame, "silence");
+    const QString open = value("open");
+    if (open == QLatin1String("1"))
+        line.openAtStart = true;
+    else if (!open.isEmpty() && open != QLatin1String("0"))
+        unknown("open", open, "0");
+    return line;
+}
+
 DeliveryOptions readDelivery(const QSettings& file)
 {
     DeliveryOptions options;

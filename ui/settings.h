@@ -4,6 +4,8 @@
 #include "delivery/code_rules.h"
 #include "delivery/delivery_choice.h"
 #include "delivery/profiles.h"
+#include "serial/port_control.h"
+#include "serial/silence_framer.h"
 
 #include <QString>
 #include <memory>
@@ -38,6 +40,15 @@ QString readText(const QSettings& file, const QString& key);
 
 // The optional [line] group: reconnect=0 keeps a lost line closed. Read when present, never written.
 bool readReconnect(const QSettings& file);
+
+// The rest of [line]: the line's format and rate, what ends a code, and whether the port opens
+// as Fyro starts. A value it does not know is said in `problems`, and the default kept.
+struct LineOptions {
+    port_control::LineSettings settings;
+    SilenceFramer::Frame frame = SilenceFramer::Frame::Silence;
+    bool openAtStart = false;
+};
+LineOptions readLine(const QSettings& file, QStringList* problems);
 
 // Puts the seven stored texts into the form's controls (combo boxes by item text, line edits by text).
 void restoreForm(const QSettings& file, QWidget* form);
