@@ -77,7 +77,8 @@ Result set(bool on, const QString& exe, const QString& dir)
         result.err = QStringLiteral("fyro: %1 could not be written: %2\n").arg(path, file.errorString());
         return result;
     }
-    result.out = QStringLiteral("fyro: wrote %1: at each login it starts %2 --tray in %3\n").arg(path, exe, dir);
+    result.out =
+        QStringLiteral("fyro: wrote %1: at each login it starts %2 --tray in %3\n").arg(path, exe, dir);
     return result;
 }
 

@@ -247,5 +247,9 @@ sudo usermod -aG %2 $USER
         <source>A code could not be recorded (%1).</source>
         <translation>有一个条码无法记录（%1）。</translation>
     </message>
+    <message>
+        <source>The port did not take %1 from the [line] group of fyro.ini; it is open with the settings it has.</source>
+        <translation>端口未接受 fyro.ini 中 [line] 组的 %1；它已按现有设置打开。</translation>
+    </message>
 </context>
 </TS>

@@ -184,6 +184,43 @@ end_fyro
 grep -q '^prefix=<$' "$work/saved/fyro.ini" || fail "choices not saved on SIGTERM"
 ok "SIGTERM with the port open ends with 0, saves the choices and lets go of the port's lock"
 
+# 4b. Started with the session: [line] open=1 and --tray open the port with no window shown, at
+#     the [line] rate, and a code goes into the focused target; --autostart writes an entry that
+#     desktop-file-validate accepts, which starts just that, and removes it.
+mkdir "$work/session"
+printf '[comm]\nport=ttyS0\n[config]\nencoding=UTF8\nprefix=<\nsuffix=>\nendkey1=Tab\n[line]\nopen=1\nbaud=4800\n' \
+  >"$work/session/fyro.ini"
+start_target
+focus "$T" || fail "target has no focus"
+(cd "$work/session" && exec "$FYRO" --tray >"$work/session/out.txt" 2>&1) &
+fpid=$!
+wait_for '[ -n "$(icon)" ]' 100 || fail "no tray icon with --tray"
+rm -f "$work/line.settings"
+wait_for 'scan "!settings"; sleep 0.2; grep -q "^speed 4800$" "$work/line.settings" 2>/dev/null' 50 ||
+  fail "open=1 did not open the port at 4800: $(cat "$work/line.settings" 2>/dev/null)"
+[ -z "$(xdotool search --onlyvisible --name '^Fyro v1.0$')" ] || fail "--tray showed the dialog"
+shot started-in-tray
+focus "$T"
+scan "SESSION-1"
+wait_for '[ "$(value first)" = "<SESSION-1>" ] && [ "$(value focus)" = second ]' ||
+  fail "target holds $(tr '\n' ' ' <"$work/target.txt")"
+kill -TERM $fpid
+end_fyro
+kill $tpid 2>/dev/null
+ok "open=1 and --tray: the port open at the [line] rate with no window shown, and a code typed"
+(cd "$work/session" && XDG_CONFIG_HOME="$work/config" "$FYRO" --autostart on) >"$work/autostart.out" ||
+  fail "--autostart on: $(cat "$work/autostart.out")"
+entry=$work/config/autostart/fyro.desktop
+grep -q "$entry" "$work/autostart.out" || fail "--autostart on did not say where: $(cat "$work/autostart.out")"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" || fail "the autostart entry is not valid: $(cat "$entry")"
+fi
+grep -qx "Exec=\"$FYRO\" --tray" "$entry" && grep -qx "Path=$work/session" "$entry" ||
+  fail "the autostart entry: $(cat "$entry")"
+XDG_CONFIG_HOME="$work/config" "$FYRO" --autostart off >/dev/null && [ ! -e "$entry" ] ||
+  fail "--autostart off left $entry"
+ok "--autostart on writes a valid entry that starts fyro --tray here, and off removes it"
+
 # 5. A failed open: the listed device is not a serial line at all.
 umount /dev/ttyS0
 mount --bind /dev/null /dev/ttyS0 || skip "cannot bind /dev/null over /dev/ttyS0"
