@@ -78,6 +78,13 @@ QString inForce()
         listed << QStringLiteral("[profile%1] window=%2").arg(p.number).arg(p.window.pattern());
     out += QStringLiteral("profiles:         %1\n")
                .arg(listed.isEmpty() ? QStringLiteral("none") : listed.join(QStringLiteral("; ")));
+    QStringList readers;
+    const auto file = settings::openForReading(settings::kFileName, nullptr);
+    for (const MoreReaders::Config& r :
+         settings::readReaders(settings::kFileName, settings::readLine(*file, &ignored), &ignored))
+        readers << r.name();
+    out += QStringLiteral("more readers:     %1\n")
+               .arg(readers.isEmpty() ? QStringLiteral("none") : readers.join(QStringLiteral("; ")));
     out += QStringLiteral("record of codes:  %1\n")
                .arg(extras.logFile.isEmpty() ? QStringLiteral("off") : extras.logFile);
     if (!ignored.isEmpty())

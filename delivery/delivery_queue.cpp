@@ -65,13 +65,20 @@ void DeliveryQueue::setRules(const code_rules::RuleSet& rules)
     m_repeat.setWindow(rules.repeatMs);
 }
 
+DeliveryForm DeliveryQueue::formFor(int source) const
+{
+    const DeliveryForm form = m_readForm();
+    return source && m_sourceForm ? m_sourceForm(source, form) : form;
+}
+
 void DeliveryQueue::record(const QString& code, const QString& window, const QString& way,
-                           const QString& result)
+                           const QString& result, int source)
 {
     if (!m_log)
         return;
     QString why;
-    if (!m_log->append({m_source, code, window, way, result}, &why) && !m_toldLog) {
+    const QString port = source && m_sourceName ? m_sourceName(source) : m_source;
+    if (!m_log->append({port, code, window, way, result}, &why) && !m_toldLog) {
         m_toldLog = true;
         emit logFailed(why);
     }
@@ -119,18 +126,18 @@ void DeliveryQueue::setOptions(const DeliveryOptions& options)
     m_paste->setRestore(options.restore);
 }
 
-void DeliveryQueue::enqueue(char* block, int len)
+void DeliveryQueue::enqueue(char* block, int len, int source)
 {
     const qint64 size = qMax(0, len);
     if (int(m_blocks.size()) >= kMaxWaitingCodes || m_bytes + size > kMaxWaitingBytes) {
         if (m_log)
-            record(decodeCode(block, int(size), m_readForm().encoding), QString(), QString(),
-                   QStringLiteral("dropped: too many waiting"));
+            record(decodeCode(block, int(size), formFor(source).encoding), QString(), QString(),
+                   QStringLiteral("dropped: too many waiting"), source);
         delete[] block;
         ++m_dropped;
         return;
     }
-    m_blocks.push_back({block, int(size), m_clock.elapsed()});
+    m_blocks.push_back({block, int(size), m_clock.elapsed(), source});
     m_bytes += size;
     if (!m_busy)
         deliverNext();
@@ -168,12 +175,13 @@ void DeliveryQueue::deliverNext()
         }
         if (!m_kit.keys->canSendKeys())
             tellNoKeysOnce();
-        DeliveryForm form = m_readForm();
+        const int source = m_blocks.front().source;
+        DeliveryForm form = formFor(source);
         const QString code = decodeCode(m_blocks.front().bytes, m_blocks.front().len, form.encoding);
         const qint64 arrivedMs = m_blocks.front().arrivedMs;
         releaseFront();
         const QStringList windowClass = m_kit.focus->focusedWindowClass();
-        const QString window = windowClass.value(windowClass.size() - 1);
+        const QString window = windowClass.isEmpty() ? QString() : windowClass.last(); // the class
         // The profile of the window that has the focus now, when this code's turn has come.
         DeliveryOptions options = m_options;
         if (const Profile* profile = profiles::choose(m_profiles, windowClass)) {
@@ -201,7 +209,7 @@ void DeliveryQueue::deliverNext()
         if (!leftOut.isEmpty()) {
             // Left out whole: no prefix, suffix or end keys.
             countLeftOut(leftOut);
-            record(code, window, way, QStringLiteral("left out: %1").arg(leftOut));
+            record(code, window, way, QStringLiteral("left out: %1").arg(leftOut), source);
             continue;
         }
         if (delivery.nothing)
@@ -209,7 +217,7 @@ void DeliveryQueue::deliverNext()
         m_repeat.delivered(delivery.code, arrivedMs);
         if (clipboardOnlyWithFocus() && method == DeliveryMethod::Paste)
             m_lastForClipboard = delivery.text;
-        m_current = {delivery.text, window, way};
+        m_current = {delivery.text, window, way, source};
         m_busy = method == DeliveryMethod::Type ? static_cast<DeliveryWay*>(m_type.get()) : m_paste.get();
         m_busy->deliver(delivery.text, delivery.ends);
         return;
@@ -227,7 +235,7 @@ void DeliveryQueue::delivered(bool ok)
         return;
     m_busy = nullptr;
     record(m_current.text, m_current.window, m_current.way,
-           ok ? QStringLiteral("delivered") : QStringLiteral("not taken in time"));
+           ok ? QStringLiteral("delivered") : QStringLiteral("not taken in time"), m_current.source);
     if (!ok && !m_toldGaveUp) {
         m_toldGaveUp = true;
         emit gaveUp();
@@ -256,13 +264,15 @@ int DeliveryQueue::dropWaiting()
         emit overflowed(m_dropped);
     if (m_busy) {
         m_busy->cancel();
-        record(m_current.text, m_current.window, m_current.way, QStringLiteral("dropped at Close"));
+        record(m_current.text, m_current.window, m_current.way, QStringLiteral("dropped at Close"),
+               m_current.source);
     }
     m_busy = nullptr;
     while (!m_blocks.empty()) {
         if (m_log)
-            record(decodeCode(m_blocks.front().bytes, m_blocks.front().len, m_readForm().encoding), QString(),
-                   QString(), QStringLiteral("dropped at Close"));
+            record(decodeCode(m_blocks.front().bytes, m_blocks.front().len,
+                              formFor(m_blocks.front().source).encoding),
+                   QString(), QString(), QStringLiteral("dropped at Close"), m_blocks.front().source);
         releaseFront();
     }
     m_dropped = 0;

@@ -40,11 +40,20 @@ public:
     void setLog(std::shared_ptr<CodeLog> log) { m_log = std::move(log); }
     // The port the codes come from, for the record.
     void setSource(const QString& port) { m_source = port; }
+    // For the readers beyond the dialog's port: the form's values with the reader's own in their
+    // place, and its name for the record.
+    void setSourceForms(std::function<DeliveryForm(int source, const DeliveryForm&)> forms,
+                        std::function<QString(int source)> names)
+    {
+        m_sourceForm = std::move(forms);
+        m_sourceName = std::move(names);
+    }
     // The port is open: a way in that needs the user's consent asks for it now, not at the first code.
     void prepareKeys();
 
-    // Takes ownership of a code block (array new) of `len` bytes.
-    void enqueue(char* block, int len);
+    // Takes ownership of a code block (array new) of `len` bytes, from reader `source` (0 for
+    // the dialog's own port).
+    void enqueue(char* block, int len, int source = 0);
     int waiting() const { return int(m_blocks.size()); }
     // Drops the codes still waiting and the delivery under way; returns how many were waiting.
     int dropWaiting();
@@ -79,7 +88,9 @@ private:
     void focusChanged();
     void tellNoKeysOnce();
     void releaseFront();
-    void record(const QString& code, const QString& window, const QString& way, const QString& result);
+    void record(const QString& code, const QString& window, const QString& way, const QString& result,
+                int source = 0);
+    DeliveryForm formFor(int source) const;
     void countLeftOut(const QString& rule);
 
     DeliveryKit m_kit; // every piece set
@@ -93,6 +104,7 @@ private:
         char* bytes;
         int len;
         qint64 arrivedMs;
+        int source;
     };
     std::deque<Block> m_blocks;
     qint64 m_bytes = 0;
@@ -111,9 +123,12 @@ private:
     QList<Profile> m_profiles;
     std::shared_ptr<CodeLog> m_log;
     QString m_source;
+    std::function<DeliveryForm(int, const DeliveryForm&)> m_sourceForm;
+    std::function<QString(int)> m_sourceName;
     QElapsedTimer m_clock; // arrival times, for the repeat rule
     struct Current {
         QString text, window, way;
+        int source = 0;
     } m_current; // the delivery under way, for the record
     QList<std::pair<QString, int>> m_leftOutBy;
     bool m_leftOutTimerStarted = false;

@@ -1,4 +1,5 @@
 // Port control and the reader worker on a real pseudo-terminal.
+#include "doubles/recording_injector.h"
 #include "pty_line.h"
 #include "serial/port_control.h"
 #include "serial/serial_thread.h"
@@ -520,6 +521,50 @@ private slots:
         child<QComboBox>(m_fx.dialog(), "m_port")->setCurrentIndex(1);
         openButton()->click();
         expectOpen();
+    }
+
+    // Two readers at once, each with its own prefix and end key: their codes in the order they
+    // were complete; one unplugged while the other goes on, and the tray's tool tip says which.
+    void severalReaders()
+    {
+        PtyLine first;
+        auto second = std::make_unique<PtyLine>();
+        QVERIFY(first.ok() && second->ok());
+        auto* keys = new RecordingInjector;
+        DeliveryKit kit;
+        kit.keys.reset(keys);
+        kit.ownFocus = [] { return false; };
+        Dialog* d = m_fx.start({first.path()},
+                               "[config]\nencoding=UTF8\nprefix=A:\nendkey1=Enter\n[other]\nwaittimes=20000\n"
+                               "[delivery]\nmethod=type\n[reader2]\nport=" +
+                                   second->path().toUtf8() + "\nprefix=\"B: \"\nendkey1=Tab\n",
+                               std::move(kit));
+        openButton()->click();
+        expectOpen();
+        auto* tray = d->findChild<QSystemTrayIcon*>();
+        QVERIFY2(tray->toolTip().contains(QStringLiteral("[reader2] %1: open").arg(second->path())),
+                 qPrintable(tray->toolTip()));
+        QVERIFY(first.write("1"));
+        QTest::qWait(100);
+        QVERIFY(second->write("2"));
+        QTest::qWait(100);
+        QVERIFY(first.write("3"));
+        QTRY_COMPARE_WITH_TIMEOUT(keys->typed, QStringLiteral("A:1B: 2A:3"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(keys->events.size() >= 9, 2000);
+        const std::vector<RecordingInjector::Event> ends{keys->events[1], keys->events[4], keys->events[7]};
+        QCOMPARE(ends[0].vk, int(vk::Enter));
+        QCOMPARE(ends[1].vk, int(vk::Tab));
+        QCOMPARE(ends[2].vk, int(vk::Enter));
+
+        second->hangUp();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            tray->toolTip().contains(QStringLiteral("[reader2] %1: closed").arg(second->path())),
+            qPrintable(tray->toolTip()), 3000);
+        QVERIFY(first.write("4"));
+        QTRY_COMPARE_WITH_TIMEOUT(keys->typed, QStringLiteral("A:1B: 2A:3A:4"), 3000);
+        expectOpen();
+        openButton()->click();
+        expectClosed();
     }
 
     void manyCyclesWhileDataFlows()

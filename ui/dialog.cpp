@@ -68,6 +68,8 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     const settings::LineOptions line = settings::readLine(file, &problems);
     m_lineSettings = line.settings;
     m_thread.setFrame(line.frame);
+    m_readers = new MoreReaders(m_waitTimes, this);
+    m_readers->setReaders(settings::readReaders(settings::kFileName, line, &problems));
     // A rate of its own stands in the list, chosen, while the file names it.
     if (line.settings.baud > 0) {
         const QString rate = QString::number(line.settings.baud);
@@ -94,6 +96,21 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     const settings::Extras extras = settings::readExtras(settings::kFileName, &problems);
     m_delivery->setRules(extras.rules);
     m_delivery->setProfiles(extras.profiles);
+    m_delivery->setSourceForms(
+        [this](int number, const DeliveryForm& form) {
+            const MoreReaders::Config* reader = m_readers->config(number);
+            return reader ? reader->applied(form) : form;
+        },
+        [this](int number) {
+            const MoreReaders::Config* reader = m_readers->config(number);
+            return reader ? reader->port : QString();
+        });
+    connect(m_readers, &MoreReaders::code, m_delivery, &DeliveryQueue::enqueue);
+    connect(m_readers, &MoreReaders::said, this, [this](const QString& message) {
+        std::fprintf(stderr, "fyro: %s\n", qPrintable(message));
+        tell(message);
+    });
+    connect(m_readers, &MoreReaders::stateChanged, this, &Dialog::showStates);
     if (!extras.logFile.isEmpty()) {
         auto log = std::make_shared<CodeLog>();
         QString why;

@@ -3,6 +3,7 @@
 
 #include "serial/port_control.h"
 #include "serial/serial_thread.h"
+#include "ui/more_readers.h"
 #include "ui_dialog.h"
 #include "way_in/delivery_kit.h"
 
@@ -71,6 +72,8 @@ private:
     DeliveryQueue* m_delivery = nullptr;
     Notice* m_notice = nullptr;
     PortTracker* m_ports = nullptr;
+    MoreReaders* m_readers = nullptr; // [reader2], [reader3], …
+    void showStates();
     bool m_reconnect = true;
     int m_lineBaud = 0; // [line] baud, an item of m_baud while it is set
     port_control::LineSettings m_lineSettings;

@@ -42,9 +42,21 @@ void Dialog::slo_lostPortBack()
         openPort(false);
 }
 
+// With readers beyond the dialog's port, the tray's tool tip lists each and its state.
+void Dialog::showStates()
+{
+    if (m_readers->isEmpty())
+        return;
+    const QString own =
+        QStringLiteral("%1: %2").arg(m_ports->selected().name, g_portOpen ? tr("open") : tr("closed"));
+    m_trayIcon->setToolTip(QStringList{QStringLiteral("Fyro v1.0"), own}.join(QLatin1Char('\n')) +
+                           QLatin1Char('\n') + m_readers->states().join(QLatin1Char('\n')));
+}
+
 // At exit, in either state and without a word to the user.
 void Dialog::shutDownPort()
 {
+    m_readers->close();
     m_thread.stopThread();
     m_thread.join();
     m_serialPort.close();
@@ -56,6 +68,9 @@ void Dialog::closePort(bool byUser)
     m_thread.stopThread();
     m_thread.join();
     m_serialPort.close();
+    // The other readers close with the user's Close; a lost line of this one leaves them open.
+    if (byUser)
+        m_readers->close();
     // After Close nothing more is typed: the user may be typing by hand already.
     const int dropped = byUser ? m_delivery->dropWaiting() : 0;
     ui.m_port->setEnabled(true);
@@ -71,6 +86,7 @@ void Dialog::closePort(bool byUser)
         m_ports->lineLost(m_reconnect);
     if (dropped)
         tell(tr("Close dropped %1 code(s) that were still waiting.").arg(dropped));
+    showStates();
 }
 
 bool Dialog::openPort(bool byUser)
@@ -106,6 +122,8 @@ bool Dialog::openPort(bool byUser)
         tell(message);
     }
     m_thread.startReading();
+    if (byUser)
+        m_readers->open(ui.m_baud->currentText());
     ui.m_port->setEnabled(false);
     ui.m_baud->setEnabled(false);
     ui.m_state->setPixmap(QPixmap(QStringLiteral(":/radio/pic/y.png")));
@@ -114,6 +132,7 @@ bool Dialog::openPort(bool byUser)
     notify(tr("Port is opened!"));
     g_portOpen = 1;
     m_ports->opened();
+    showStates();
     m_delivery->prepareKeys();
 
     // The line is ours now, but a program that had it open before still reads from it, and

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,16 +177,17 @@ bool readReconnect(const QSettings& file)
     return textOf(file.value(QStringLiteral("line/reconnect"))).trimmed() != QLatin1String("0");
 }
 
-LineOptions readLine(const QSettings& file, QStringList* problems)
+namespace
 {
-    LineOptions line;
-    const auto value = [&](const char* key) {
-        return textOf(file.value(QStringLiteral("line/") + QLatin1String(key))).trimmed().toLower();
-    };
+// The line keys from `value` (lower case, trimmed; empty where the key is absent), on top of
+// `line`; a value not known is said naming `group`.
+LineOptions lineFrom(const std::function<QString(const char*)>& value, LineOptions line, const QString& group,
+                     QStringList* problems)
+{
     const auto unknown = [&](const char* key, const QString& v, const char* used) {
         problems->append(
             QCoreApplication::translate("Dialog", "The value %1 of %2 in fyro.ini is not known; %3 is used.")
-                .arg(shortened(v), QLatin1String(key), QLatin1String(used)));
+                .arg(shortened(v), group + QLatin1Char(' ') + QLatin1String(key), QLatin1String(used)));
     };
     // Each key: its texts in order, and what each sets.
     const QString bits = value("databits");
@@ -248,6 +251,84 @@ LineOptions readLine(const QSettings& file, QStringList* problems)
     else if (!open.isEmpty() && open != QLatin1String("0"))
         unknown("open", open, "0");
     return line;
+}
+} // namespace
+
+LineOptions readLine(const QSettings& file, QStringList* problems)
+{
+    return lineFrom(
+        [&](const char* key) {
+            return textOf(file.value(QStringLiteral("line/") + QLatin1String(key))).trimmed().toLower();
+        },
+        LineOptions(), QStringLiteral("[line]"), problems);
+}
+
+QList<MoreReaders::Config> readReaders(const QString& fileName, const LineOptions& line,
+                                       QStringList* problems)
+{
+    QList<MoreReaders::Config> readers;
+    if (takenByOther(fileName))
+        return readers;
+    const QByteArray bytes = contentsOf(fileName);
+    QList<int> numbers;
+    for (const QString& group : ini_text::groupNames(bytes)) {
+        bool ok = false;
+        const int n = group.startsWith(QLatin1String("reader")) ? group.mid(6).toInt(&ok) : 0;
+        if (ok && n > 1 && group == QStringLiteral("reader%1").arg(n))
+            numbers << n;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    const auto unknown = [problems](const QString& value, const QString& where) {
+        problems->append(
+            QCoreApplication::translate("Dialog", "The value %1 of %2 in fyro.ini is not known; %3 is used.")
+                .arg(shortened(value), where, QStringLiteral("the dialog's")));
+    };
+    for (int n : numbers) {
+        const QString name = QStringLiteral("reader%1").arg(n);
+        const QString group = QLatin1Char('[') + name + QLatin1Char(']');
+        QMap<QString, QString> entries;
+        for (const auto& [key, value] : ini_text::rawGroup(bytes, name))
+            entries.insert(key, value);
+        MoreReaders::Config r;
+        r.number = n;
+        r.port = entries.value(QStringLiteral("port"));
+        if (r.port.isEmpty()) {
+            problems->append(
+                QCoreApplication::translate("Dialog", "%1 in fyro.ini names no port: it is left out.")
+                    .arg(group));
+            continue;
+        }
+        const LineOptions own =
+            lineFrom([&](const char* key) { return entries.value(QLatin1String(key)).trimmed().toLower(); },
+                     LineOptions{line.settings, line.frame, false}, group, problems);
+        r.line = own.settings;
+        r.ownBaud = entries.contains(QStringLiteral("baud")) && own.settings.baud > 0;
+        if (!r.ownBaud)
+            r.line.baud = line.settings.baud;
+        r.frame = own.frame;
+        const QString encoding = entries.value(QStringLiteral("encoding")).trimmed();
+        if (encoding.compare(QLatin1String("ANSI"), Qt::CaseInsensitive) == 0)
+            r.encoding = 0;
+        else if (encoding.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+            r.encoding = 1;
+        else if (!encoding.isEmpty())
+            unknown(encoding, group + QStringLiteral(" encoding"));
+        if (entries.contains(QStringLiteral("prefix")))
+            r.prefix = entries.value(QStringLiteral("prefix"));
+        if (entries.contains(QStringLiteral("suffix")))
+            r.suffix = entries.value(QStringLiteral("suffix"));
+        for (const char* key : {"endkey1", "endkey2"}) {
+            if (!entries.contains(QLatin1String(key)))
+                continue;
+            const int index = profiles::endKeyIndex(entries.value(QLatin1String(key)));
+            if (index < 0)
+                unknown(entries.value(QLatin1String(key)), group + QLatin1Char(' ') + QLatin1String(key));
+            else
+                (key[6] == '1' ? r.end1 : r.end2) = index;
+        }
+        readers << r;
+    }
+    return readers;
 }
 
 DeliveryOptions readDelivery(const QSettings& file)

@@ -6,6 +6,7 @@
 #include "delivery/profiles.h"
 #include "serial/port_control.h"
 #include "serial/silence_framer.h"
+#include "ui/more_readers.h"
 
 #include <QString>
 #include <memory>
@@ -49,6 +50,13 @@ struct LineOptions {
     bool openAtStart = false;
 };
 LineOptions readLine(const QSettings& file, QStringList* problems);
+
+// The readers beyond the dialog's port, [reader2], [reader3], …: `port`, and any of the [line]
+// keys (baud among them), `encoding`, `prefix`, `suffix`, `endkey1`, `endkey2`; what a reader
+// does not set comes from the main groups (`line` for the line). A reader without a port, or
+// with a value that cannot be read, is said in `problems`.
+QList<MoreReaders::Config> readReaders(const QString& fileName, const LineOptions& line,
+                                       QStringList* problems);
 
 // Puts the seven stored texts into the form's controls (combo boxes by item text, line edits by text).
 void restoreForm(const QSettings& file, QWidget* form);

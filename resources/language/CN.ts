@@ -251,5 +251,33 @@ sudo usermod -aG %2 $USER
         <source>The port did not take %1 from the [line] group of fyro.ini; it is open with the settings it has.</source>
         <translation>端口未接受 fyro.ini 中 [line] 组的 %1；它已按现有设置打开。</translation>
     </message>
+    <message>
+        <source>%1 was lost; it is opened again when it comes back.</source>
+        <translation>%1 已断开；它重新出现时会再次打开。</translation>
+    </message>
+    <message>
+        <source>another program holds it</source>
+        <translation>另一个程序占用着它</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened: %2.</source>
+        <translation>%1 无法打开：%2。</translation>
+    </message>
+    <message>
+        <source>%1 did not take %2 from fyro.ini; it is open with the settings it has.</source>
+        <translation>%1 未接受 fyro.ini 中的 %2；它已按现有设置打开。</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>已打开</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>已关闭</translation>
+    </message>
+    <message>
+        <source>%1 in fyro.ini names no port: it is left out.</source>
+        <translation>fyro.ini 中的 %1 未指定端口：已略去。</translation>
+    </message>
 </context>
 </TS>

@@ -459,26 +459,29 @@ def run_row(row, line, targets, managers):
 
 
 def run_codes(name, line, target, layout, gap, charset, method):
+    # On a busy machine the kernel's worker that moves a pseudo-terminal's bytes to its reader
+    # waits for a processor too, now and then for 60 ms (perf trace of Fyro's reader: one read
+    # of three codes after a 63 ms wait, the reader itself woken at once each time), so codes
+    # written 20 ms apart reach any reader as one burst and no silence can part them. The busy
+    # rows therefore send each code ended by CR LF, as most readers can, with frame=crlf: then
+    # not one code may be joined to another, stricter than the idle rows.
+    busy = name.startswith("busy ")
     # A directory of its own for each row, so what Fyro said in a failed row is still there.
     fyro = Fyro(line, {"method": method} if method != "paste" else None, waittimes_for(gap),
-                name="fyro-" + name.replace(" ", "-"))
+                name="fyro-" + name.replace(" ", "-"), extra="[line]\nframe=crlf\n" if busy else "")
     try:
         fyro.open_port()
         # Changed while Fyro runs, as a user switching layouts would.
         run("setxkbmap", layout)
         activate(target.window)
         codes = codes_for(charset, CODES_FOR_GAP[gap], target.kind[:1].upper())
-        send(line, codes, gap)
+        send(line, [c + "\r\n" for c in codes] if busy else codes, gap)
         total = sum(len(c) for c in codes)
         # Generous: Calc in a full run takes up to half a second a paste, and the codes still on
         # their way when the time is up would be dropped as Fyro ends.
         wait_for(lambda: sum(max(0, len(g) - 2) for g in target.received()) >= total, 10 + len(codes) * 1.0)
         time.sleep(0.3)  # anything doubled or late would show now
-        # On a busy machine the kernel's worker that moves a pseudo-terminal's bytes to its reader
-        # waits for a processor too, now and then for 60 ms (seen with perf trace: one read of
-        # three codes after a 63 ms wait), so writes 20 ms apart reach Fyro as one; where its
-        # record shows it delivered just what arrived, that is the line's framing, not delivery.
-        allowed = len(codes) if name.startswith("busy ") else {10: len(codes) // 10, 20: 1, 50: 1}.get(gap, 0)
+        allowed = 0 if busy else {10: len(codes) // 10, 20: 1, 50: 1}.get(gap, 0)
         check(name, target.received(), codes, allowed, delivered=fyro.delivered())
     finally:
         fyro.stop()

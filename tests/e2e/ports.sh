@@ -190,7 +190,9 @@ mkdir "$work/xdies"
 printf '[comm]\nbaud=9600\n' >"$work/xdies/fyro.ini"
 n=150
 while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-Xvfb :$n -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: with no client left once the probe below disconnects, a server would reset, and a
+# client connecting during the reset is turned away (seen: "could not connect to display").
+Xvfb :$n -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xpid2=$!
 wait_for 'DISPLAY=:$n xdpyinfo >/dev/null 2>&1' || fail "second Xvfb did not start"
 (

@@ -20,7 +20,7 @@ if [ $tray -eq 1 ] && ! command -v trayer >/dev/null 2>&1; then echo "SKIP: tray
 n=90
 while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
 export DISPLAY=:$n
-Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb :$n -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xpid=$!
 export FYRO_XVFB_PID=$xpid # for tests that pause the server
 pids=""

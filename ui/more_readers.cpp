@@ -1,0 +1,158 @@
+#include "more_readers.h"
+
+#include "serial/port_problem.h"
+
+#include <QCoreApplication>
+
+namespace
+{
+// Every text shown goes through the dialog's translation context.
+QString text(const char* source)
+{
+    return QCoreApplication::translate("Dialog", source);
+}
+} // namespace
+
+struct MoreReaders::Reader {
+    Config config;
+    QSerialPort port;
+    SerialThread thread;
+    QTimer retry;
+    int retryMs = 0;
+    bool open = false;
+};
+
+DeliveryForm MoreReaders::Config::applied(DeliveryForm form) const
+{
+    if (encoding)
+        form.encoding = *encoding;
+    if (prefix)
+        form.prefix = *prefix;
+    if (suffix)
+        form.suffix = *suffix;
+    if (end1)
+        form.end1 = *end1;
+    if (end2)
+        form.end2 = *end2;
+    return form;
+}
+
+MoreReaders::MoreReaders(int waitTimes, QObject* parent) : QObject(parent), m_waitTimes(waitTimes) {}
+
+MoreReaders::~MoreReaders()
+{
+    for (auto& r : m_readers)
+        closeOne(*r);
+}
+
+void MoreReaders::setReaders(const QList<Config>& readers)
+{
+    close();
+    m_readers.clear();
+    for (const Config& config : readers) {
+        auto reader = std::make_unique<Reader>();
+        Reader* r = reader.get();
+        r->config = config;
+        r->thread.setSerialPort(&r->port);
+        r->thread.setWaitTimes(m_waitTimes);
+        r->thread.setFrame(config.frame);
+        connect(&r->thread, &SerialThread::sig_sendCode, this, [this, r](char* block, int len) {
+            r->thread.acquireBlock();
+            emit code(block, len, r->config.number);
+        });
+        // The run has ended by itself: closed here, and tried again until the device is back.
+        connect(&r->thread, &SerialThread::sig_lineLost, this, [this, r] {
+            closeOne(*r);
+            emit said(text("%1 was lost; it is opened again when it comes back.").arg(r->config.name()));
+            emit stateChanged();
+            if (m_wanted) {
+                r->retryMs = 500;
+                r->retry.start(r->retryMs);
+            }
+        });
+        r->retry.setSingleShot(true);
+        connect(&r->retry, &QTimer::timeout, this, [this, r] {
+            if (!m_wanted || r->open)
+                return;
+            QString why;
+            QStringList refused;
+            if (openOne(*r, &why, &refused)) {
+                emit stateChanged();
+                return;
+            }
+            r->retryMs = qMin(r->retryMs * 2, 5000);
+            r->retry.start(r->retryMs);
+        });
+        m_readers.push_back(std::move(reader));
+    }
+}
+
+bool MoreReaders::openOne(Reader& r, QString* why, QStringList* refused)
+{
+    const QString location =
+        r.config.port.startsWith(QLatin1Char('/')) ? r.config.port : QStringLiteral("/dev/") + r.config.port;
+    if (port_problem::lockOwner(location).pid != 0) {
+        *why = text("another program holds it");
+        return false;
+    }
+    port_problem::clearDeadLock(location);
+    const QString baud = r.config.ownBaud ? QString::number(r.config.line.baud) : m_baudText;
+    if (!port_control::openPort(r.port, r.config.port, baud, r.config.line, refused)) {
+        *why = r.port.errorString();
+        return false;
+    }
+    r.thread.startReading();
+    r.open = true;
+    return true;
+}
+
+void MoreReaders::closeOne(Reader& r)
+{
+    r.retry.stop();
+    r.thread.stopThread();
+    r.thread.join();
+    r.port.close();
+    r.open = false;
+}
+
+void MoreReaders::open(const QString& baudText)
+{
+    m_baudText = baudText;
+    m_wanted = true;
+    for (auto& r : m_readers) {
+        if (r->open)
+            continue;
+        QString why;
+        QStringList refused;
+        if (!openOne(*r, &why, &refused))
+            emit said(text("%1 could not be opened: %2.").arg(r->config.name(), why));
+        else if (!refused.isEmpty())
+            emit said(text("%1 did not take %2 from fyro.ini; it is open with the settings it has.")
+                          .arg(r->config.name(), refused.join(QStringLiteral(", "))));
+    }
+    emit stateChanged();
+}
+
+void MoreReaders::close()
+{
+    m_wanted = false;
+    for (auto& r : m_readers)
+        closeOne(*r);
+    emit stateChanged();
+}
+
+QStringList MoreReaders::states() const
+{
+    QStringList lines;
+    for (const auto& r : m_readers)
+        lines << QStringLiteral("%1: %2").arg(r->config.name(), r->open ? text("open") : text("closed"));
+    return lines;
+}
+
+const MoreReaders::Config* MoreReaders::config(int number) const
+{
+    for (const auto& r : m_readers)
+        if (r->config.number == number)
+            return &r->config;
+    return nullptr;
+}

@@ -1,0 +1,71 @@
+// The readers beyond the dialog's own port ([reader2], [reader3], … in fyro.ini): a scanner and
+// a scale, or a scanner and a tag reader, on one machine. Each has its own port, line settings,
+// framing and reader thread, and opens and closes with the dialog's port. A line that is lost
+// is tried again, at a growing interval up to 5 s, until its device is back.
+#pragma once
+
+#include "delivery/code_text.h"
+#include "serial/port_control.h"
+#include "serial/serial_thread.h"
+
+#include <QObject>
+#include <QSerialPort>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class MoreReaders : public QObject
+{
+    Q_OBJECT
+public:
+    struct Config {
+        int number = 0;
+        QString port; // a device name as listed, or a full path
+        port_control::LineSettings line;
+        bool ownBaud = false; // `line.baud` is this reader's, not the dialog's choice
+        SilenceFramer::Frame frame = SilenceFramer::Frame::Silence;
+        std::optional<int> encoding;
+        std::optional<QString> prefix;
+        std::optional<QString> suffix;
+        std::optional<int> end1;
+        std::optional<int> end2;
+
+        QString name() const { return QStringLiteral("[reader%1] %2").arg(number).arg(port); }
+        // The dialog's values with this reader's in their place.
+        DeliveryForm applied(DeliveryForm form) const;
+    };
+
+    explicit MoreReaders(int waitTimes, QObject* parent = nullptr);
+    ~MoreReaders() override; // every reader stopped, joined and closed
+
+    void setReaders(const QList<Config>& readers);
+    bool isEmpty() const { return m_readers.empty(); }
+    // Opens every reader, the ones without a rate of their own at `baudText`; each failure is said.
+    void open(const QString& baudText);
+    void close();
+    // One line a reader: its name and whether it is open, for the tray's tool tip.
+    QStringList states() const;
+    const Config* config(int number) const;
+
+signals:
+    // A code from reader `number`: a block of array new, owned by the receiver.
+    void code(char* block, int len, int number);
+    // What the user is told: a failed open, settings the port did not take, a lost line (once
+    // for each loss; the reader is opened again when it can be).
+    void said(const QString& message);
+    void stateChanged();
+
+private:
+    struct Reader;
+    // Opens it; false with the reason in `why`. Settings the port did not take go in `refused`.
+    bool openOne(Reader& reader, QString* why, QStringList* refused);
+    void closeOne(Reader& reader);
+
+    int m_waitTimes;
+    QString m_baudText;
+    bool m_wanted = false; // between open() and close()
+    std::vector<std::unique_ptr<Reader>> m_readers;
+};
