@@ -235,6 +235,16 @@ def main():
                  "%", "<= 0.1"))
     rows.append(("CPU, port open and idle (%% of a core, %.0f s)" % SECONDS, fyro_idle, "socat+xclip+xdotool",
                  pipe_idle, "%", "<= 0.1"))
+    # Three readers open and idle: the dialog's port and two [readerN] ports, each its own thread.
+    more = [pty.openpty() for _ in range(2)]
+    for _, s in more:
+        tty.setraw(s)
+    p = fyro_with(40000, "three-readers", "".join("[reader%d]\nport=%s\n" % (i + 2, os.ttyname(s))
+                                                 for i, (_, s) in enumerate(more)))
+    three_idle = idle_share(p)
+    stop(p)
+    rows.append(("CPU, three readers open and idle (%% of a core, %.0f s)" % SECONDS, three_idle,
+                 "one reader", fyro_idle, "%", "<= 0.1"))
 
     # Latency into the target, and throughput.
     p = fyro_with(20000, "latency")
