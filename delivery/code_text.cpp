@@ -2,6 +2,21 @@
 
 #include "delivery/code_page.h"
 
+DeliveryForm FormOverrides::applied(DeliveryForm form) const
+{
+    if (encoding)
+        form.encoding = *encoding;
+    if (prefix)
+        form.prefix = *prefix;
+    if (suffix)
+        form.suffix = *suffix;
+    if (end1)
+        form.end1 = *end1;
+    if (end2)
+        form.end2 = *end2;
+    return form;
+}
+
 QString decodeCode(const char* bytes, int len, int encoding)
 {
     QByteArray code(bytes, len);

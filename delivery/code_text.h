@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The form's values, read afresh when each delivery starts.
 struct DeliveryForm {
     QString prefix;
@@ -15,6 +17,18 @@ struct DeliveryForm {
     int encoding = 0; // 0 the local 8-bit code page, anything else UTF-8
     int end1 = 0;     // end-key indices, 0 for none
     int end2 = 0;
+};
+
+// Values that stand in for the form's where they are set: a profile's, a reader's.
+struct FormOverrides {
+    std::optional<int> encoding;
+    std::optional<QString> prefix;
+    std::optional<QString> suffix;
+    std::optional<int> end1; // end-key indices
+    std::optional<int> end2;
+
+    // The form's values with these in their place.
+    DeliveryForm applied(DeliveryForm form) const;
 };
 
 // The `len` bytes of a code as text, decoded as the form says. NUL bytes are left out: no code

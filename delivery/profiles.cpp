@@ -2,19 +2,6 @@
 
 #include <QCoreApplication>
 
-DeliveryForm Profile::applied(DeliveryForm form) const
-{
-    if (prefix)
-        form.prefix = *prefix;
-    if (suffix)
-        form.suffix = *suffix;
-    if (end1)
-        form.end1 = *end1;
-    if (end2)
-        form.end2 = *end2;
-    return form;
-}
-
 namespace profiles
 {
 namespace

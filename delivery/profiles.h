@@ -14,17 +14,11 @@
 #include <optional>
 #include <utility>
 
-struct Profile {
+// Its prefix, suffix and end keys are the FormOverrides; it sets no encoding.
+struct Profile : FormOverrides {
     int number = 0;
     QRegularExpression window; // case-insensitive, searched in the class or id
-    std::optional<QString> prefix;
-    std::optional<QString> suffix;
-    std::optional<int> end1; // end-key indices
-    std::optional<int> end2;
     std::optional<DeliveryMethod> method;
-
-    // The form's values with this profile's in their place.
-    DeliveryForm applied(DeliveryForm form) const;
 };
 
 namespace profiles

@@ -22,21 +22,6 @@ struct MoreReaders::Reader {
     bool open = false;
 };
 
-DeliveryForm MoreReaders::Config::applied(DeliveryForm form) const
-{
-    if (encoding)
-        form.encoding = *encoding;
-    if (prefix)
-        form.prefix = *prefix;
-    if (suffix)
-        form.suffix = *suffix;
-    if (end1)
-        form.end1 = *end1;
-    if (end2)
-        form.end2 = *end2;
-    return form;
-}
-
 MoreReaders::MoreReaders(int waitTimes, QObject* parent) : QObject(parent), m_waitTimes(waitTimes) {}
 
 MoreReaders::~MoreReaders()

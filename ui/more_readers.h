@@ -14,28 +14,21 @@
 #include <QTimer>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class MoreReaders : public QObject
 {
     Q_OBJECT
 public:
-    struct Config {
+    // What a reader does not set comes from the dialog: the FormOverrides are its own.
+    struct Config : FormOverrides {
         int number = 0;
         QString port; // a device name as listed, or a full path
         port_control::LineSettings line;
         bool ownBaud = false; // `line.baud` is this reader's, not the dialog's choice
         SilenceFramer::Frame frame = SilenceFramer::Frame::Silence;
-        std::optional<int> encoding;
-        std::optional<QString> prefix;
-        std::optional<QString> suffix;
-        std::optional<int> end1;
-        std::optional<int> end2;
 
         QString name() const { return QStringLiteral("[reader%1] %2").arg(number).arg(port); }
-        // The dialog's values with this reader's in their place.
-        DeliveryForm applied(DeliveryForm form) const;
     };
 
     explicit MoreReaders(int waitTimes, QObject* parent = nullptr);

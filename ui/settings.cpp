@@ -65,6 +65,28 @@ bool takenByOther(const QString& fileName)
     return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
+// A value of an optional key that is not known: said, and `used` is.
+void sayUnknown(QStringList* problems, const QString& value, const QString& key, const QString& used)
+{
+    problems->append(
+        QCoreApplication::translate("Dialog", "The value %1 of %2 in fyro.ini is not known; %3 is used.")
+            .arg(shortened(value), key, used));
+}
+
+// The numbers N of the groups `stemN` in the file, N at least `first`, in order.
+QList<int> numberedGroups(const QByteArray& bytes, const QString& stem, int first)
+{
+    QList<int> numbers;
+    for (const QString& group : ini_text::groupNames(bytes)) {
+        bool ok = false;
+        const int n = group.startsWith(stem) ? group.mid(stem.size()).toInt(&ok) : 0;
+        if (ok && n >= first && group == stem + QString::number(n))
+            numbers << n;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
 } // namespace
 
 std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* problem)
@@ -185,9 +207,7 @@ LineOptions lineFrom(const std::function<QString(const char*)>& value, LineOptio
                      QStringList* problems)
 {
     const auto unknown = [&](const char* key, const QString& v, const char* used) {
-        problems->append(
-            QCoreApplication::translate("Dialog", "The value %1 of %2 in fyro.ini is not known; %3 is used.")
-                .arg(shortened(v), group + QLatin1Char(' ') + QLatin1String(key), QLatin1String(used)));
+        sayUnknown(problems, v, group + QLatin1Char(' ') + QLatin1String(key), QLatin1String(used));
     };
     // Each key: its texts in order, and what each sets.
     const QString bits = value("databits");
@@ -270,20 +290,10 @@ QList<MoreReaders::Config> readReaders(const QString& fileName, const LineOption
     if (takenByOther(fileName))
         return readers;
     const QByteArray bytes = contentsOf(fileName);
-    QList<int> numbers;
-    for (const QString& group : ini_text::groupNames(bytes)) {
-        bool ok = false;
-        const int n = group.startsWith(QLatin1String("reader")) ? group.mid(6).toInt(&ok) : 0;
-        if (ok && n > 1 && group == QStringLiteral("reader%1").arg(n))
-            numbers << n;
-    }
-    std::sort(numbers.begin(), numbers.end());
     const auto unknown = [problems](const QString& value, const QString& where) {
-        problems->append(
-            QCoreApplication::translate("Dialog", "The value %1 of %2 in fyro.ini is not known; %3 is used.")
-                .arg(shortened(value), where, QStringLiteral("the dialog's")));
+        sayUnknown(problems, value, where, QStringLiteral("the dialog's"));
     };
-    for (int n : numbers) {
+    for (int n : numberedGroups(bytes, QStringLiteral("reader"), 2)) {
         const QString name = QStringLiteral("reader%1").arg(n);
         const QString group = QLatin1Char('[') + name + QLatin1Char(']');
         QMap<QString, QString> entries;
@@ -363,9 +373,7 @@ code_content::Rules readData(const QSettings& file, QStringList* problems)
 {
     code_content::Rules rules;
     const auto unknown = [&](const QString& key, const QString& value, const char* used) {
-        problems->append(
-            QCoreApplication::translate("Dialog", "The value %1 of %2 in fyro.ini is not known; %3 is used.")
-                .arg(shortened(value), key, QLatin1String(used)));
+        sayUnknown(problems, value, key, QLatin1String(used));
     };
     const QString lineEnd = textOf(file.value(QStringLiteral("data/lineend"))).trimmed().toLower();
     if (lineEnd == QLatin1String("keep"))
@@ -394,15 +402,7 @@ Extras readExtras(const QString& fileName, QStringList* problems)
         return extras;
     const QByteArray bytes = contentsOf(fileName);
     extras.rules = code_rules::parse(ini_text::rawGroup(bytes, QStringLiteral("rules")), problems);
-    QList<int> numbers;
-    for (const QString& group : ini_text::groupNames(bytes)) {
-        bool ok = false;
-        const int n = group.startsWith(QLatin1String("profile")) ? group.mid(7).toInt(&ok) : 0;
-        if (ok && n > 0 && group == QStringLiteral("profile%1").arg(n))
-            numbers << n;
-    }
-    std::sort(numbers.begin(), numbers.end());
-    for (int n : numbers)
+    for (int n : numberedGroups(bytes, QStringLiteral("profile"), 1))
         if (auto profile =
                 profiles::parse(n, ini_text::rawGroup(bytes, QStringLiteral("profile%1").arg(n)), problems))
             extras.profiles << *profile;
