@@ -21,7 +21,17 @@ LineWait::~LineWait()
 
 LineWait::Result LineWait::wait(int fd, long long timeoutMicros)
 {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {m_pipe[0], POLLIN, 0}};
+    return waitFor(fd, POLLIN, timeoutMicros);
+}
+
+LineWait::Result LineWait::waitWritable(int fd, long long timeoutMicros)
+{
+    return waitFor(fd, POLLOUT, timeoutMicros);
+}
+
+LineWait::Result LineWait::waitFor(int fd, short events, long long timeoutMicros)
+{
+    pollfd fds[2] = {{fd, events, 0}, {m_pipe[0], POLLIN, 0}};
     timespec limit{timeoutMicros / 1000000, long(timeoutMicros % 1000000) * 1000};
     // Microsecond timeouts, so a code is handed over when its silence ends, not up to a
     // millisecond later.

@@ -15,6 +15,8 @@ public:
     // Waits on the file descriptor `fd`; a negative timeout waits without a limit. A hang-up or
     // an error condition on the line counts as readable, so the read that follows sees it.
     Result wait(int fd, long long timeoutMicros);
+    // The same for a connection being made: Readable stands for writable, or failed.
+    Result waitWritable(int fd, long long timeoutMicros);
     // Safe from any thread: ends the current or the next wait.
     void wake();
 
@@ -22,5 +24,7 @@ public:
     static bool hungUp(int fd);
 
 private:
+    Result waitFor(int fd, short events, long long timeoutMicros);
+
     int m_pipe[2] = {-1, -1};
 };

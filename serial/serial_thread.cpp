@@ -1,6 +1,7 @@
 #include "serial_thread.h"
 
 #include "line_wait.h"
+#include "net_line.h"
 #include "reader_priority.h"
 #include "run_delay.h"
 #include "silence_framer.h"
@@ -10,6 +11,27 @@
 #include <algorithm>
 #include <limits>
 
+// What the loop reads: the serial port, or a connection to a network reader.
+class ReadFrom
+{
+public:
+    enum Drained { Read, ReadFailed, Ended, Broken };
+    enum Health { Quiet, Failing, Lost };
+
+    virtual ~ReadFrom() = default;
+    virtual int handle() const = 0;
+    // Bytes already taken in, waiting to be read.
+    virtual bool pending() = 0;
+    // After a wait that found the line readable: whether bytes are there.
+    virtual bool fill() = 0;
+    // After a wait that timed out.
+    virtual void quiet() {}
+    // Reads what there is into the framer.
+    virtual Drained drain(SilenceFramer& framer, char* chunk, int size) = 0;
+    // After a readable line gave no bytes.
+    virtual Health health() { return Quiet; }
+};
+
 namespace
 {
 
@@ -18,17 +40,66 @@ namespace
 constexpr qint64 kErrorStormNs = 1000 * 1000 * 1000;
 
 // The port lives in the worker thread during a run; this gives it back on every way out.
-class PortLoan
+class FromPort final : public ReadFrom
 {
 public:
-    PortLoan(QSerialPort* port, QThread* home) : m_port(port), m_home(home) {}
-    ~PortLoan() { m_port->moveToThread(m_home); }
-    PortLoan(const PortLoan&) = delete;
-    PortLoan& operator=(const PortLoan&) = delete;
+    FromPort(QSerialPort* port, QThread* home) : m_port(port), m_home(home) {}
+    ~FromPort() override { m_port->moveToThread(m_home); }
+    FromPort(const FromPort&) = delete;
+    FromPort& operator=(const FromPort&) = delete;
+
+    int handle() const override { return m_port->handle(); }
+    bool pending() override { return m_port->bytesAvailable() > 0; }
+    bool fill() override { return m_port->waitForReadyRead(0); }
+    void quiet() override { m_port->clearError(); }
+    Drained drain(SilenceFramer& framer, char* chunk, int size) override
+    {
+        qint64 n;
+        while ((n = m_port->read(chunk, size)) > 0)
+            framer.bytes(chunk, int(n));
+        return n < 0 ? ReadFailed : Read;
+    }
+    Health health() override
+    {
+        const QSerialPort::SerialPortError error = m_port->error();
+        if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
+            return Quiet;
+        m_port->clearError();
+        return error == QSerialPort::ResourceError || LineWait::hungUp(m_port->handle()) ? Lost : Failing;
+    }
 
 private:
     QSerialPort* m_port;
     QThread* m_home;
+};
+
+class FromNetwork final : public ReadFrom
+{
+public:
+    explicit FromNetwork(NetLine* line) : m_line(line) {}
+    int handle() const override { return m_line->handle(); }
+    bool pending() override { return false; }
+    bool fill() override { return true; }
+    Drained drain(SilenceFramer& framer, char* chunk, int size) override
+    {
+        for (;;) {
+            int n = 0;
+            switch (m_line->read(chunk, size, &n)) {
+            case NetLine::Got:
+                framer.bytes(chunk, n);
+                continue;
+            case NetLine::Nothing:
+                return Read;
+            case NetLine::Ended:
+                return Ended;
+            case NetLine::Failed:
+                return Broken;
+            }
+        }
+    }
+
+private:
+    NetLine* m_line;
 };
 
 } // namespace
@@ -61,20 +132,49 @@ void SerialThread::startReading()
     // Not running here, so nothing else touches the flag; a stop that came after a run ended
     // by itself must not keep the next run from starting.
     m_running.store(true);
-    m_portHome = m_serialPort->thread();
-    m_serialPort->moveToThread(this);
+    if (!m_netLine) {
+        m_portHome = m_serialPort->thread();
+        m_serialPort->moveToThread(this);
+    }
     start(QThread::InheritPriority);
 }
 
 void SerialThread::run()
 {
-    if (!m_serialPort || m_waitTimes == 0)
+    if ((!m_serialPort && !m_netLine) || m_waitTimes == 0)
         return;
     raiseCallingThread(); // the best the desktop allows; --diagnose says which
-    readUntilStopped();
+    if (m_netLine) {
+        readNetwork();
+    } else {
+        FromPort port(m_serialPort, m_portHome);
+        if (readUntilStopped(port))
+            emit sig_lineLost();
+    }
     m_running.store(true);
     // Last act, after the port has been given back: whoever joins sees all this thread did.
     m_published.fetch_add(1, std::memory_order_release);
+}
+
+// A connection that breaks is made again here, at a growing interval, for as long as the line
+// is open: a server restarted or a cable plugged again is back without anyone pressing Open.
+void SerialThread::readNetwork()
+{
+    FromNetwork network(m_netLine);
+    while (m_running.load()) {
+        if (!readUntilStopped(network))
+            return;
+        emit sig_netLost();
+        for (int pause = 500;; pause = std::min(pause * 2, 5000)) {
+            if (m_wait->wait(-1, pause * 1000LL) == LineWait::Woken && !m_running.load())
+                return;
+            if (!m_running.load())
+                return;
+            if (m_netLine->reconnect(*m_wait))
+                break;
+        }
+        emit sig_netBack();
+    }
 }
 
 void SerialThread::join()
@@ -92,11 +192,8 @@ void SerialThread::handOver(char* block, int len)
     emit sig_sendCode(block, len);
 }
 
-void SerialThread::readUntilStopped()
+bool SerialThread::readUntilStopped(ReadFrom& line)
 {
-    QSerialPort* port = m_serialPort;
-    PortLoan loan(port, m_portHome);
-
     SilenceFramer framer(
         m_waitTimes, [this](char* block, int len) { handOver(block, len); },
         [this](long long bytes) { emit sig_codeTooLong(qint64(bytes)); });
@@ -117,11 +214,11 @@ void SerialThread::readUntilStopped()
         const qint64 lateAtWait = late.ns();
         const long long limit =
             due < 0 ? -1 : std::max(0LL, due - (waitStart - counted - (lateAtWait - lateAtCounted)) / 1000);
-        bool ready = port->bytesAvailable() > 0;
-        if (!ready && m_wait->wait(port->handle(), limit) == LineWait::Readable)
-            ready = port->waitForReadyRead(0);
+        bool ready = line.pending();
+        if (!ready && m_wait->wait(line.handle(), limit) == LineWait::Readable)
+            ready = line.fill();
         else if (!ready)
-            port->clearError();
+            line.quiet();
         const qint64 now = clock.nsecsElapsed();
 
         if (ready) {
@@ -132,36 +229,39 @@ void SerialThread::readUntilStopped()
                                               limit < 0 ? -1 : limit * 1000, lateNow - lateAtWait) /
                            1000);
             lateAtCounted = lateNow;
-            qint64 n;
-            while ((n = port->read(chunk, sizeof chunk)) > 0)
-                framer.bytes(chunk, int(n));
-            if (n < 0)
+            const ReadFrom::Drained drained = line.drain(framer, chunk, int(sizeof chunk));
+            if (drained == ReadFrom::Ended) {
+                // The server closed the connection after what it sent: that ends a code as the
+                // silence would, and nothing it sent is lost.
+                framer.silence(std::numeric_limits<long long>::max());
+                return true;
+            }
+            if (drained != ReadFrom::Read)
                 framer.readError();
+            if (drained == ReadFrom::Broken)
+                return true;
             counted = now;
             errorsSince = -1;
             continue;
         }
-        const QSerialPort::SerialPortError error = port->error();
-        if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError) {
+        const ReadFrom::Health health = line.health();
+        if (health == ReadFrom::Quiet) {
             const qint64 micros = (now - counted) / 1000;
             framer.silence(std::max<qint64>(1, micros));
             counted += micros * 1000;
             lateAtCounted = late.ns();
             continue;
         }
-        port->clearError();
         framer.readError();
         if (errorsSince < 0)
             errorsSince = now;
-        if (error == QSerialPort::ResourceError || LineWait::hungUp(port->handle()) ||
-            now - errorsSince >= kErrorStormNs) {
-            emit sig_lineLost();
-            break;
-        }
+        if (health == ReadFrom::Lost || now - errorsSince >= kErrorStormNs)
+            return true;
         // A failing read returns at once; pause so a run of errors does not spin.
         msleep(1);
         counted = clock.nsecsElapsed();
         lateAtCounted = late.ns();
     }
-    // The unfinished code is dropped with the framer, and the port goes home with the loan.
+    // Stopped: the unfinished code is dropped with the framer.
+    return false;
 }

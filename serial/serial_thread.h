@@ -9,6 +9,8 @@
 #include <memory>
 
 class LineWait;
+class NetLine;
+class ReadFrom;
 class QSerialPort;
 
 class SerialThread : public QThread
@@ -18,7 +20,9 @@ public:
     SerialThread();
     ~SerialThread() override;
 
+    // What the next run reads: the serial port, or where one is set, the network line (open).
     void setSerialPort(QSerialPort* port);
+    void setNetLine(NetLine* line) { m_netLine = line; }
     // Silence limit in empty polls; one empty poll stands for one microsecond of silence on the line.
     void setWaitTimes(int waitTimes);
     // What else ends a code besides the silence (a terminator), from the next run on.
@@ -44,12 +48,17 @@ signals:
     void sig_lineLost();
     // A burst longer than the longest code (`bytes` of it) was left out whole.
     void sig_codeTooLong(qint64 bytes);
+    // The network line broke; the run goes on, making it again until it is back.
+    void sig_netLost();
+    void sig_netBack();
 
 protected:
     void run() override;
 
 private:
-    void readUntilStopped();
+    // True when the line went, false when asked to stop.
+    bool readUntilStopped(ReadFrom& line);
+    void readNetwork();
     void handOver(char* block, int len);
 
 private:
@@ -60,5 +69,6 @@ private:
     int m_waitTimes = 0;
     SilenceFramer::Frame m_frame = SilenceFramer::Frame::Silence;
     QSerialPort* m_serialPort = nullptr;
+    NetLine* m_netLine = nullptr;
     QThread* m_portHome = nullptr;
 };

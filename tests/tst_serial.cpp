@@ -1,6 +1,7 @@
 // Port control and the reader worker on a real pseudo-terminal.
 #include "doubles/recording_injector.h"
 #include "pty_line.h"
+#include "serial/net_line.h"
 #include "serial/port_control.h"
 #include "serial/serial_thread.h"
 #include "test_support.h"
@@ -16,9 +17,13 @@
 #include <QSerialPort>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -60,6 +65,81 @@ QList<BoxSeen> boxesDuring(const std::function<void()>& action)
     poll.start();
     action();
     return seen;
+}
+
+// A serial device server on this machine: one listening socket, one connection at a time.
+class LocalServer
+{
+public:
+    LocalServer()
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), size) == 0 && ::listen(m_listen, 4) == 0 &&
+            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+            m_port = ntohs(a.sin_port);
+    }
+    ~LocalServer()
+    {
+        drop();
+        ::close(m_listen);
+    }
+    QString url(const char* scheme) const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_port);
+    }
+    // Takes the next connection, letting the dialog's events run meanwhile.
+    bool accept(int ms = 5000)
+    {
+        drop();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 10) > 0) {
+                m_conn = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                return m_conn >= 0;
+            }
+            QCoreApplication::processEvents();
+        }
+        return false;
+    }
+    bool send(const QByteArray& bytes)
+    {
+        return ::send(m_conn, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // What the client has sent so far.
+    QByteArray received()
+    {
+        char buf[512];
+        ssize_t n;
+        while ((n = ::recv(m_conn, buf, sizeof buf, 0)) > 0)
+            m_got.append(buf, int(n));
+        return m_got;
+    }
+    void drop()
+    {
+        if (m_conn >= 0)
+            ::close(m_conn);
+        m_conn = -1;
+        m_got.clear();
+    }
+
+private:
+    int m_listen = -1, m_conn = -1;
+    quint16 m_port = 0;
+    QByteArray m_got;
+};
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out += char(v);
+    return out;
 }
 
 QImage picture(const QString& path)
@@ -503,6 +583,166 @@ private slots:
         w.stop();
         QVERIFY(w.thread.isFinished());
         QCOMPARE(w.port.thread(), QThread::currentThread()); // handed back
+    }
+
+    // RFC 2217's telnet framing: commands out of the data, each question answered once, the
+    // line's settings sent when the server agrees to the com port option.
+    void telnetStream_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray settings("SET");
+        QTest::newRow("plain") << QList<QByteArray>{"AB\r\n"} << QByteArray("AB\r\n") << QByteArray();
+        QTest::newRow("doubled IAC is one data byte")
+            << QList<QByteArray>{bytes({'A', 255, 255, 'B'})} << bytes({'A', 255, 'B'}) << QByteArray();
+        QTest::newRow("IAC split between reads")
+            << QList<QByteArray>{bytes({'A', 255}), bytes({255, 'B', 255}), bytes({253}), bytes({1, 'C'})}
+            << bytes({'A', 255, 'B', 'C'}) << bytes({255, 252, 1});
+        QTest::newRow("DO echo refused once") << QList<QByteArray>{bytes({255, 253, 1, 255, 253, 1, 'X'})}
+                                              << QByteArray("X") << bytes({255, 252, 1});
+        QTest::newRow("WILL echo refused, WILL binary taken")
+            << QList<QByteArray>{bytes({255, 251, 1, 255, 251, 0, 255, 251, 3})} << QByteArray()
+            << bytes({255, 254, 1});
+        QTest::newRow("DO com port sends the settings once")
+            << QList<QByteArray>{bytes({255, 253, 44, 'Z', 255, 253, 44})} << QByteArray("Z") << settings;
+        QTest::newRow("server's news skipped, IAC inside too")
+            << QList<QByteArray>{bytes({'1', 255, 250, 44, 107, 255, 255, 0}),
+                                 bytes({255, 240, '2', 255, 241})}
+            << QByteArray("12") << QByteArray();
+        QTest::newRow("NUL and GS are data") << QList<QByteArray>{QByteArray("A\0\x1d"
+                                                                             "B",
+                                                                             4)}
+                                             << QByteArray("A\0\x1d"
+                                                           "B",
+                                                           4)
+                                             << QByteArray();
+    }
+    void telnetStream()
+    {
+        QFETCH(QList<QByteArray>, reads);
+        TelnetStream stream("SET");
+        QByteArray data, reply;
+        for (const QByteArray& read : reads)
+            stream.take(read.constData(), int(read.size()), &data, &reply);
+        QTEST(data, "data");
+        QTEST(reply, "reply");
+    }
+
+    void rfc2217Settings()
+    {
+        port_control::LineSettings line;
+        line.dataBits = QSerialPort::Data7;
+        line.parity = QSerialPort::EvenParity;
+        line.flow = QSerialPort::HardwareControl;
+        const auto sb = [](std::initializer_list<int> v) {
+            return bytes({255, 250, 44}) + bytes(v) + bytes({255, 240});
+        };
+        // 2400 is 00 00 09 60; a rate with a 255 among its bytes has it doubled.
+        QCOMPARE(TelnetStream::lineSettings(2400, line),
+                 sb({1, 0, 0, 9, 0x60}) + sb({2, 7}) + sb({3, 3}) + sb({4, 1}) + sb({5, 3}));
+        QCOMPARE(TelnetStream::lineSettings(0xff, {}).left(10), sb({1, 0, 0, 0, 255, 255}).left(10));
+    }
+
+    // A raw network reader: codes as from a port, a close right after a code loses nothing, and
+    // a broken connection is made again by the reader itself.
+    void networkReader()
+    {
+        LocalServer server;
+        NetLine line;
+        SerialThread thread;
+        Receiver rx;
+        QAtomicInt lost = 0, back = 0;
+        thread.setNetLine(&line);
+        thread.setWaitTimes(20000);
+        thread.setFrame(SilenceFramer::Frame::CrLf);
+        QObject::connect(&thread, &SerialThread::sig_sendCode, &rx, [&](char* str, int len) {
+            thread.acquireBlock();
+            rx.take(str, len);
+        });
+        QObject::connect(&thread, &SerialThread::sig_netLost, &rx, [&] { lost.ref(); });
+        QObject::connect(&thread, &SerialThread::sig_netBack, &rx, [&] { back.ref(); });
+        QString why;
+        QVERIFY(!line.open(QStringLiteral("tcp://127.0.0.1"), 9600, {}, &why));
+        QVERIFY(why.contains(QLatin1String("tcp://HOST:PORT")));
+        QVERIFY(line.open(server.url("tcp"), 9600, {}, &why));
+        thread.startReading();
+        QVERIFY(server.accept());
+        QVERIFY(server.send("4006381333931\r\nAB\x1d"
+                            "CD\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(rx.codes,
+                                  (QList<QByteArray>{"4006381333931", "AB\x1d"
+                                                                      "CD"}),
+                                  3000);
+        // No terminator, and the server goes at once: the code is whole all the same.
+        QVERIFY(server.send("LAST"));
+        server.drop();
+        QTRY_COMPARE_WITH_TIMEOUT(rx.codes.size(), 3, 3000);
+        QCOMPARE(rx.codes.last(), QByteArray("LAST"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(lost), 1, 3000);
+        QVERIFY(server.accept(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(int(back), 1, 3000);
+        QVERIFY(server.send("AGAIN\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(rx.codes.size(), 4, 3000);
+        QCOMPARE(rx.codes.last(), QByteArray("AGAIN"));
+        QCOMPARE(int(lost), 1);
+        QVERIFY(rx.allTerminated);
+        // Close while the connection is being made again ends at once.
+        server.drop();
+        QTRY_COMPARE_WITH_TIMEOUT(int(lost), 2, 3000);
+        QElapsedTimer t;
+        t.start();
+        thread.stopThread();
+        thread.join();
+        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // Through the dialog: the port as written in the list, the line's settings sent by RFC 2217,
+    // a second reader on raw TCP, each code with its own form.
+    void networkReadersInTheDialog()
+    {
+        LocalServer main, second;
+        auto* keys = new RecordingInjector;
+        DeliveryKit kit;
+        kit.keys.reset(keys);
+        kit.ownFocus = [] { return false; };
+        Dialog* d = m_fx.start({QStringLiteral("ttyS0")},
+                               "[comm]\nport=" + main.url("rfc2217").toUtf8() +
+                                   "\n[config]\nprefix=A:\nendkey1=Enter\n[other]\nwaittimes=20000\n"
+                                   "[delivery]\nmethod=type\n[line]\nbaud=2400\ndatabits=7\nparity=even\n"
+                                   "[reader2]\nport=" +
+                                   second.url("tcp").toUtf8() + "\nprefix=B:\n",
+                               std::move(kit));
+        auto* box = child<QComboBox>(d, "m_port");
+        QCOMPARE(box->currentText(), main.url("rfc2217"));
+        QVERIFY(box->findText(QStringLiteral("ttyS0")) >= 0);
+        openButton()->click();
+        expectOpen();
+        QVERIFY(main.accept() && second.accept());
+        const QByteArray hello = bytes({255, 251, 44, 255, 251, 0, 255, 253, 0, 255, 253, 3});
+        QTRY_COMPARE_WITH_TIMEOUT(main.received(), hello, 3000);
+        QVERIFY(main.send(bytes({255, 253, 44})));
+        port_control::LineSettings line;
+        line.dataBits = QSerialPort::Data7;
+        line.parity = QSerialPort::EvenParity;
+        QTRY_COMPARE_WITH_TIMEOUT(main.received(), hello + TelnetStream::lineSettings(2400, line), 3000);
+        QVERIFY(main.send(bytes({'1', 255, 255, '2'})));
+        // One byte 255 came through; alone it is no UTF-8, so it stands as U+FFFD.
+        QTRY_COMPARE_WITH_TIMEOUT(keys->typed, QStringLiteral("A:1\ufffd2"), 3000);
+        QVERIFY(second.send("3"));
+        QTRY_COMPARE_WITH_TIMEOUT(keys->typed, QStringLiteral("A:1\ufffd2B:3"), 3000);
+
+        auto* tray = d->findChild<QSystemTrayIcon*>();
+        second.drop();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            tray->toolTip().contains(second.url("tcp") + QStringLiteral(": reconnecting")),
+            qPrintable(tray->toolTip()), 3000);
+        QVERIFY(second.accept());
+        QTRY_VERIFY2_WITH_TIMEOUT(tray->toolTip().contains(second.url("tcp") + QStringLiteral(": open")),
+                                  qPrintable(tray->toolTip()), 3000);
+        openButton()->click();
+        expectClosed();
+        QCOMPARE(box->currentText(), main.url("rfc2217"));
     }
 
     // An unplugged device: the dialog closes the port as its Close path does, once.

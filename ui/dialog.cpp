@@ -106,10 +106,7 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
             return reader ? reader->port : QString();
         });
     connect(m_readers, &MoreReaders::code, m_delivery, &DeliveryQueue::enqueue);
-    connect(m_readers, &MoreReaders::said, this, [this](const QString& message) {
-        std::fprintf(stderr, "fyro: %s\n", qPrintable(message));
-        tell(message);
-    });
+    connect(m_readers, &MoreReaders::said, this, &Dialog::say);
     connect(m_readers, &MoreReaders::stateChanged, this, &Dialog::showStates);
     if (!extras.logFile.isEmpty()) {
         auto log = std::make_shared<CodeLog>();
@@ -138,6 +135,16 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
         QCoreApplication::quit();
     });
     connect(&m_thread, &SerialThread::sig_lineLost, this, &Dialog::slo_lineLost);
+    // A network reader's connection is made again by the reader thread itself; the port stays open.
+    connect(&m_thread, &SerialThread::sig_netLost, this, [this] {
+        m_netDown = true;
+        say(tr("%1 was lost; it is opened again when it comes back.").arg(m_ports->selected().name));
+        showStates();
+    });
+    connect(&m_thread, &SerialThread::sig_netBack, this, [this] {
+        m_netDown = false;
+        showStates();
+    });
     connect(&m_thread, &SerialThread::sig_codeTooLong, this, [this](qint64 bytes) {
         tell(tr("A code of %1 bytes came from the reader, more than the %2 one code may have: it was left "
                 "out whole.")
@@ -284,4 +291,10 @@ void Dialog::tell(const QString& message)
         m_trayIcon->showMessage(tr("Warning"), message, QSystemTrayIcon::Information, 3000);
     else
         m_notice->showText(message, 10000);
+}
+
+void Dialog::say(const QString& message)
+{
+    std::fprintf(stderr, "fyro: %s\n", qPrintable(message));
+    tell(message);
 }

@@ -1,6 +1,7 @@
 // The one window: owner of the form, the port, the reader worker, the tray icon and delivery.
 #pragma once
 
+#include "serial/net_line.h"
 #include "serial/port_control.h"
 #include "serial/serial_thread.h"
 #include "ui/more_readers.h"
@@ -49,12 +50,18 @@ private:
     void shutDownPort();
     // Returns whether the port is open now; `byUser` says whether a failure is reported.
     bool openPort(bool byUser);
+    bool openNetPort(const QString& name, bool byUser);
+    // What every open does once the line is open: the reader, the other readers, the form.
+    void opened(const QString& name, bool byUser);
+    void failedToOpen(const QString& reason);
     QString reasonFor(const OpenFailure& failure, const QString& location) const;
     void saveSettings();
     static void saveAtAbruptExit();
     void notify(const QString& message);
     // A balloon while the dialog is in the tray, a note beside it otherwise.
     void tell(const QString& message);
+    // The same, and on stderr, where a log keeps it.
+    void say(const QString& message);
     QString noKeysText();
     void connectDelivery();
 
@@ -63,6 +70,8 @@ private:
     int m_waitTimes = 0;
     QTranslator m_translator;
     QSerialPort m_serialPort;
+    NetLine m_netLine;      // the port instead, where it is written tcp:// or rfc2217://
+    bool m_netDown = false; // its connection broke and is being made again
     SerialThread m_thread;
     QClipboard* m_clipboard = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;

@@ -48,7 +48,9 @@ void Dialog::showStates()
     if (m_readers->isEmpty())
         return;
     const QString own =
-        QStringLiteral("%1: %2").arg(m_ports->selected().name, g_portOpen ? tr("open") : tr("closed"));
+        QStringLiteral("%1: %2").arg(m_ports->selected().name, !g_portOpen ? tr("closed")
+                                                               : m_netDown ? tr("reconnecting")
+                                                                           : tr("open"));
     m_trayIcon->setToolTip(QStringList{QStringLiteral("Fyro v1.0"), own}.join(QLatin1Char('\n')) +
                            QLatin1Char('\n') + m_readers->states().join(QLatin1Char('\n')));
 }
@@ -60,6 +62,7 @@ void Dialog::shutDownPort()
     m_thread.stopThread();
     m_thread.join();
     m_serialPort.close();
+    m_netLine.close();
     g_portOpen = 0;
 }
 
@@ -68,6 +71,8 @@ void Dialog::closePort(bool byUser)
     m_thread.stopThread();
     m_thread.join();
     m_serialPort.close();
+    m_netLine.close();
+    m_netDown = false;
     // The other readers close with the user's Close; a lost line of this one leaves them open.
     if (byUser)
         m_readers->close();
@@ -92,6 +97,9 @@ void Dialog::closePort(bool byUser)
 bool Dialog::openPort(bool byUser)
 {
     const PortInfo port = m_ports->selected();
+    if (net_line::isNetPort(port.name))
+        return openNetPort(port.name, byUser);
+    m_thread.setNetLine(nullptr);
     // A lock held by a live program is respected in every form it takes: the serial port class
     // would take one without its own fields for stale, delete it and open the port.
     const bool lockedByOther = port_problem::lockOwner(port.location).pid != 0;
@@ -100,27 +108,53 @@ bool Dialog::openPort(bool byUser)
     QStringList refused;
     if (lockedByOther || !port_control::openPort(m_serialPort, port.name, ui.m_baud->currentText(),
                                                  m_lineSettings, &refused)) {
-        if (!byUser)
-            return false;
-        // The old text stays as it was, with the reason on a line of its own.
-        const QString message =
-            tr("Open failed") + QLatin1Char('\n') +
-            reasonFor(port_problem::diagnose(port.location, m_serialPort.errorString()), port.location);
-        // Also where a log keeps it: the reason is what a helper asks for.
-        std::fprintf(stderr, "fyro: %s\n", qPrintable(message));
-        if (!isHidden())
-            QMessageBox::information(this, tr("Warning"), message, QMessageBox::Ok, QMessageBox::NoButton);
-        notify(message);
+        if (byUser)
+            failedToOpen(
+                reasonFor(port_problem::diagnose(port.location, m_serialPort.errorString()), port.location));
         return false;
     }
-    m_delivery->setSource(port.name);
     if (!refused.isEmpty()) {
         const QString message = tr("The port did not take %1 from the [line] group of fyro.ini; it is open "
                                    "with the settings it has.")
                                     .arg(refused.join(QStringLiteral(", ")));
-        std::fprintf(stderr, "fyro: %s\n", qPrintable(message));
-        tell(message);
+        say(message);
     }
+    opened(port.name, byUser);
+
+    // The line is ours now, but a program that had it open before still reads from it, and
+    // whichever reads first gets each code.
+    const QList<PortHolder> others = port_problem::otherHolders(port.location);
+    if (!others.isEmpty()) {
+        QStringList names;
+        for (const PortHolder& holder : others)
+            names << tr("%1 (process %2)").arg(holder.program).arg(holder.pid);
+        const QString warning = tr("Another program has %1 open as well: %2. It may take codes before "
+                                   "Fyro sees them; close it first.")
+                                    .arg(port.location, names.join(QStringLiteral(", ")));
+        say(warning);
+    }
+    return true;
+}
+
+// A network reader: connected here, within a few seconds; no lock, no other holders.
+bool Dialog::openNetPort(const QString& name, bool byUser)
+{
+    QString why;
+    const int baud = port_control::baudRateForText(ui.m_baud->currentText(), m_lineSettings.baud);
+    if (!m_netLine.open(name, baud, m_lineSettings, &why)) {
+        if (byUser)
+            failedToOpen(tr("The system says: %1").arg(why));
+        return false;
+    }
+    m_thread.setNetLine(&m_netLine);
+    m_netDown = false;
+    opened(name, byUser);
+    return true;
+}
+
+void Dialog::opened(const QString& name, bool byUser)
+{
+    m_delivery->setSource(name);
     m_thread.startReading();
     if (byUser)
         m_readers->open(ui.m_baud->currentText());
@@ -134,21 +168,17 @@ bool Dialog::openPort(bool byUser)
     m_ports->opened();
     showStates();
     m_delivery->prepareKeys();
+}
 
-    // The line is ours now, but a program that had it open before still reads from it, and
-    // whichever reads first gets each code.
-    const QList<PortHolder> others = port_problem::otherHolders(port.location);
-    if (!others.isEmpty()) {
-        QStringList names;
-        for (const PortHolder& holder : others)
-            names << tr("%1 (process %2)").arg(holder.program).arg(holder.pid);
-        const QString warning = tr("Another program has %1 open as well: %2. It may take codes before "
-                                   "Fyro sees them; close it first.")
-                                    .arg(port.location, names.join(QStringLiteral(", ")));
-        std::fprintf(stderr, "fyro: %s\n", qPrintable(warning));
-        tell(warning);
-    }
-    return true;
+void Dialog::failedToOpen(const QString& reason)
+{
+    // The old text stays as it was, with the reason on a line of its own.
+    const QString message = tr("Open failed") + QLatin1Char('\n') + reason;
+    // Also where a log keeps it: the reason is what a helper asks for.
+    std::fprintf(stderr, "fyro: %s\n", qPrintable(message));
+    if (!isHidden())
+        QMessageBox::information(this, tr("Warning"), message, QMessageBox::Ok, QMessageBox::NoButton);
+    notify(message);
 }
 
 QString Dialog::reasonFor(const OpenFailure& failure, const QString& location) const

@@ -1,5 +1,6 @@
 #include "more_readers.h"
 
+#include "serial/net_line.h"
 #include "serial/port_problem.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,12 @@ QString text(const char* source)
 struct MoreReaders::Reader {
     Config config;
     QSerialPort port;
+    NetLine net; // the line instead, for a port written tcp:// or rfc2217://
     SerialThread thread;
     QTimer retry;
     int retryMs = 0;
     bool open = false;
+    bool down = false; // a network line that broke, being made again
 };
 
 MoreReaders::MoreReaders(int waitTimes, QObject* parent) : QObject(parent), m_waitTimes(waitTimes) {}
@@ -39,6 +42,8 @@ void MoreReaders::setReaders(const QList<Config>& readers)
         Reader* r = reader.get();
         r->config = config;
         r->thread.setSerialPort(&r->port);
+        if (net_line::isNetPort(config.port))
+            r->thread.setNetLine(&r->net);
         r->thread.setWaitTimes(m_waitTimes);
         r->thread.setFrame(config.frame);
         connect(&r->thread, &SerialThread::sig_sendCode, this, [this, r](char* block, int len) {
@@ -54,6 +59,15 @@ void MoreReaders::setReaders(const QList<Config>& readers)
                 r->retryMs = 500;
                 r->retry.start(r->retryMs);
             }
+        });
+        connect(&r->thread, &SerialThread::sig_netLost, this, [this, r] {
+            r->down = true;
+            emit said(text("%1 was lost; it is opened again when it comes back.").arg(r->config.name()));
+            emit stateChanged();
+        });
+        connect(&r->thread, &SerialThread::sig_netBack, this, [this, r] {
+            r->down = false;
+            emit stateChanged();
         });
         r->retry.setSingleShot(true);
         connect(&r->retry, &QTimer::timeout, this, [this, r] {
@@ -74,6 +88,16 @@ void MoreReaders::setReaders(const QList<Config>& readers)
 
 bool MoreReaders::openOne(Reader& r, QString* why, QStringList* refused)
 {
+    if (net_line::isNetPort(r.config.port)) {
+        const int baud = r.config.ownBaud ? r.config.line.baud
+                                          : port_control::baudRateForText(m_baudText, r.config.line.baud);
+        if (!r.net.open(r.config.port, baud, r.config.line, why))
+            return false;
+        r.down = false;
+        r.thread.startReading();
+        r.open = true;
+        return true;
+    }
     const QString location =
         r.config.port.startsWith(QLatin1Char('/')) ? r.config.port : QStringLiteral("/dev/") + r.config.port;
     if (port_problem::lockOwner(location).pid != 0) {
@@ -97,7 +121,9 @@ void MoreReaders::closeOne(Reader& r)
     r.thread.stopThread();
     r.thread.join();
     r.port.close();
+    r.net.close();
     r.open = false;
+    r.down = false;
 }
 
 void MoreReaders::open(const QString& baudText)
@@ -130,7 +156,9 @@ QStringList MoreReaders::states() const
 {
     QStringList lines;
     for (const auto& r : m_readers)
-        lines << QStringLiteral("%1: %2").arg(r->config.name(), r->open ? text("open") : text("closed"));
+        lines << QStringLiteral("%1: %2").arg(r->config.name(), !r->open  ? text("closed")
+                                                                : r->down ? text("reconnecting")
+                                                                          : text("open"));
     return lines;
 }
 

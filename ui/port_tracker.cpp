@@ -1,5 +1,7 @@
 #include "port_tracker.h"
 
+#include "serial/net_line.h"
+
 #include <QComboBox>
 #include <QFile>
 
@@ -26,6 +28,8 @@ bool answers(const QString& location)
 
 QString locationOf(const QString& name)
 {
+    if (net_line::isNetPort(name))
+        return name;
     return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
 }
 } // namespace
@@ -45,6 +49,11 @@ PortTracker::~PortTracker() = default;
 void PortTracker::setSavedChoice(const QString& saved)
 {
     m_wanted = saved;
+    // A network reader is no device the system lists: it stays in the list as written.
+    if (net_line::isNetPort(saved) && !m_netPorts.contains(saved)) {
+        m_netPorts << saved;
+        refresh();
+    }
     const int index = m_box->findText(saved, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         m_box->setCurrentIndex(index);
@@ -62,6 +71,7 @@ void PortTracker::refresh()
     QStringList names;
     for (const PortInfo& port : m_ports)
         names << port.name;
+    names << m_netPorts;
     const QString current = m_box->currentText();
     if (m_open) {
         // The open port stays as it is until it is closed, listed or not.
@@ -105,6 +115,9 @@ void PortTracker::showNames(const QStringList& names, const QString& current)
         if (at >= 0)
             m_box->removeItem(at);
         m_box->insertItem(i, names[i]);
+        // A network address may be longer than the fixed dialog shows.
+        if (m_netPorts.contains(names[i]))
+            m_box->setItemData(i, names[i], Qt::ToolTipRole);
     }
     const int index = m_box->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0 && index != m_box->currentIndex())

@@ -21,6 +21,7 @@ public:
 
     // The port the settings file names. When it is absent it stays the choice all the same: it is
     // selected when it appears, and it is what savedChoice() gives until the user picks another.
+    // A network port is listed as written.
     void setSavedChoice(const QString& saved);
     QString savedChoice() const;
 
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<PortSource> m_source;
     QComboBox* m_box;
     QList<PortInfo> m_ports;
+    QStringList m_netPorts; // tcp:// and rfc2217:// ports named in the settings, listed after the devices
     QString m_wanted;
     bool m_open = false;
     PortInfo m_openPort;

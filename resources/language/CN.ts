@@ -276,6 +276,10 @@ sudo usermod -aG %2 $USER
         <translation>已关闭</translation>
     </message>
     <message>
+        <source>reconnecting</source>
+        <translation>正在重新连接</translation>
+    </message>
+    <message>
         <source>%1 in fyro.ini names no port: it is left out.</source>
         <translation>fyro.ini 中的 %1 未指定端口：已略去。</translation>
     </message>

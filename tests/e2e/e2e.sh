@@ -221,6 +221,56 @@ XDG_CONFIG_HOME="$work/config" "$FYRO" --autostart off >/dev/null && [ ! -e "$en
   fail "--autostart off left $entry"
 ok "--autostart on writes a valid entry that starts fyro --tray here, and off removes it"
 
+# 4c. A network reader: a second fake reader served by ser2net over RFC 2217. The port is listed
+#     as written, the rate goes to the server (which sets its line to it), a code is typed; the
+#     server stopped and started again is reconnected by itself, and said once.
+command -v ser2net >/dev/null || fail "ser2net is not installed (scripts/install-deps.sh installs it)"
+mkdir "$work/net"
+mkfifo "$work/net/codes"
+python3 "$here/fake_reader.py" "$work/net/codes" "$work/net/line" &
+pids="$pids $!"
+wait_for '[ -s "$work/net/line" ]' || fail "the network reader made no line"
+netport=$((30000 + $$ % 20000))
+printf 'connection: &reader\n  accepter: telnet(rfc2217),tcp,127.0.0.1,%s\n  connector: serialdev,%s,9600n81,local\n' \
+  "$netport" "$(cat "$work/net/line")" >"$work/net/ser2net.yaml"
+start_server() {
+  ser2net -n -c "$work/net/ser2net.yaml" >>"$work/net/ser2net.log" 2>&1 &
+  spid=$!
+  pids="$pids $spid"
+  wait_for 'ss -ltn | grep -q "127.0.0.1:$netport "' 50 || fail "ser2net did not listen: $(cat "$work/net/ser2net.log")"
+}
+start_server
+printf '[comm]\nport=rfc2217://127.0.0.1:%s\n[config]\nencoding=UTF8\nprefix=<\nsuffix=>\nendkey1=Enter\n[line]\nbaud=2400\n' \
+  "$netport" >"$work/net/fyro.ini"
+start_target
+start_fyro "$work/net"
+shot network-port
+focus "$W" || fail "dialog has no focus"
+xdotool key alt+o
+netscan() { printf '%s\n' "$1" >"$work/net/codes"; }
+rm -f "$work/net/line.settings"
+wait_for 'netscan "!settings"; sleep 0.2; grep -q "^speed 2400$" "$work/net/line.settings" 2>/dev/null' 50 ||
+  fail "ser2net's line is not at 2400: $(cat "$work/net/line.settings" 2>/dev/null) $(cat "$work/net/out.txt")"
+focus "$T" || fail "target has no focus"
+netscan "NET-1"
+wait_for '[ "$(value first)" = "<NET-1>" ] && [ "$(value enters)" = 1 ]' ||
+  fail "target holds $(tr '\n' ' ' <"$work/target.txt")"
+kill $spid
+wait $spid 2>/dev/null
+wait_for 'grep -q "was lost" "$work/net/out.txt"' 50 || fail "the lost connection was not said: $(cat "$work/net/out.txt")"
+start_server
+# Back within the longest interval, 5 s; a code sent before the connection is made again was
+# scanned while nobody listened, as on a closed port.
+sleep 6
+netscan "NET-2"
+wait_for '[ "$(value first)" = "<NET-1><NET-2>" ] && [ "$(value enters)" = 2 ]' 50 ||
+  fail "no code after the server came back: $(tr '\n' ' ' <"$work/target.txt") $(cat "$work/net/out.txt")"
+[ "$(grep -c "was lost" "$work/net/out.txt")" = 1 ] || fail "the loss was said more than once: $(cat "$work/net/out.txt")"
+kill -TERM $fpid
+end_fyro
+kill $spid $tpid 2>/dev/null
+ok "rfc2217:// through ser2net: the port listed as written, the rate sent, a code typed, the server's restart reconnected and said once"
+
 # 5. A failed open: the listed device is not a serial line at all.
 umount /dev/ttyS0
 mount --bind /dev/null /dev/ttyS0 || skip "cannot bind /dev/null over /dev/ttyS0"

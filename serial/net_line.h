@@ -1,0 +1,85 @@
+// Readers on the network: a serial device server or ser2net offers the line as a TCP
+// connection, raw (tcp://HOST:PORT) or with the line's settings sent to the server by RFC 2217
+// (rfc2217://HOST:PORT), which frames the data as telnet does.
+#pragma once
+
+#include "serial/port_control.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/socket.h>
+
+class LineWait;
+
+namespace net_line
+{
+
+// Whether `name` is written as a network port at all (well formed or not).
+bool isNetPort(const QString& name);
+
+} // namespace net_line
+
+// The telnet framing of an RFC 2217 connection, one byte at a time so that a command split
+// between two reads is still taken whole. Commands are taken out of the data; the server's
+// questions are answered, and once it agrees to the com port option the line's settings go.
+class TelnetStream
+{
+public:
+    // `settings`: the subnegotiations that set the server's line, sent when it agrees.
+    explicit TelnetStream(QByteArray settings = QByteArray()) : m_settings(std::move(settings)) {}
+
+    // What the client says first: it will set the com port, and binary data both ways.
+    static QByteArray greeting();
+    // The subnegotiations that set rate, data bits, parity, stop bits and flow control.
+    static QByteArray lineSettings(int baud, const port_control::LineSettings& line);
+
+    // Appends the data bytes of `in` to `data` and what must be sent back to `reply`.
+    void take(const char* in, int len, QByteArray* data, QByteArray* reply);
+
+private:
+    enum class State { Data, Command, Option, Sub, SubCommand };
+    void answer(unsigned char verb, unsigned char option, QByteArray* reply);
+
+    QByteArray m_settings;
+    State m_state = State::Data;
+    unsigned char m_verb = 0;
+    // Each option is answered once a direction (what the server does, what it asks of us), so
+    // two ends never loop.
+    bool m_answered[2][256] = {};
+};
+
+// One connection to a network reader. Opened in the calling thread (a user's Open waits for it,
+// within a bound); read, and made again after a loss, by the reader thread.
+class NetLine
+{
+public:
+    NetLine() = default;
+    ~NetLine();
+    NetLine(const NetLine&) = delete;
+    NetLine& operator=(const NetLine&) = delete;
+
+    // Looks up the host and connects within a few seconds; false with the reason in `why`.
+    // An RFC 2217 line is then sent the rate and the settings.
+    bool open(const QString& name, int baud, const port_control::LineSettings& line, QString* why);
+    // Connects again to the address open() found. A wake of `wait` ends the attempt at once.
+    bool reconnect(LineWait& wait);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    int handle() const { return m_fd; }
+
+    enum Read { Got, Nothing, Ended, Failed };
+    // Reads what has come, up to `max` data bytes into `buf` with the count in `n`: Got,
+    // Nothing for now, Ended when the server closed the connection, Failed when it broke.
+    Read read(char* buf, int max, int* n);
+
+private:
+    bool connectNow(LineWait* wait, int timeoutMs, QString* why);
+
+    int m_fd = -1;
+    bool m_telnet = false;
+    QByteArray m_settings;
+    TelnetStream m_stream;
+    sockaddr_storage m_address = {};
+    socklen_t m_addressLength = 0;
+};
