@@ -200,6 +200,31 @@ def throughput(line, terminator, n=300, target=None):
     return n / elapsed, got == codes, len(got)
 
 
+def two_readers(lines, n=150):
+    """Codes per second into the target from two readers at once: each round both lines send a
+    code in the same moment, and the next round waits for both. Each reader's codes must arrive
+    once each and in their order; how the two interleave is the order they were complete."""
+    t = Target("two-readers")
+    t.seen = []
+    series = [["%s%05d" % (name, i) for i in range(n)] for name in "AB"]
+    t0 = now_us()
+    sent = 0
+    for i in range(n):
+        for line, codes in zip(lines, series):
+            os.write(line, codes[i].encode())
+        if any(t.wait_for(codes[i]) is None for codes in series):
+            break
+        sent += 2
+    elapsed = (now_us() - t0) / 1e6
+    t.lines(0.3)
+    t.close()
+    everything = set(series[0]) | set(series[1])
+    got = [text for _, text in t.seen if text in everything]
+    got = [c for i, c in enumerate(got) if i == 0 or got[i - 1] != c]
+    exact = all([c for c in got if c[0] == codes[0][0]] == codes for codes in series)
+    return sent / elapsed, exact, len(got)
+
+
 def startup_and_memory(args, title, runs=10):
     times, peaks = [], []
     for _ in range(runs):
@@ -253,6 +278,12 @@ def main():
     p = fyro_with(1000, "throughput")
     f_rate, f_exact, f_got = throughput(master, b"")
     stop(p)
+    # Two readers at once: the dialog's port and a [reader2], both sending in the same moment.
+    m2, s2 = pty.openpty()
+    tty.setraw(s2)
+    p = fyro_with(1000, "two-readers", "[reader2]\nport=%s\n" % os.ttyname(s2))
+    two_rate, two_exact, two_got = two_readers([master, m2])
+    stop(p)
     p = pipeline()
     s_med, s_p99, s_n = latency(master, 0, b"\n")
     s_rate, s_exact, s_got = throughput(master, b"\n")
@@ -262,6 +293,8 @@ def main():
     rows.append(("same, p99 (ms)", f_p99, "socat+xclip+xdotool", s_p99, "ms", "<= 5"))
     rows.append(("time per code into the target, none lost (ms)", 1000.0 / f_rate, "socat+xclip+xdotool",
                  1000.0 / s_rate, "ms", "<= 10 (100/s)"))
+    rows.append(("codes per second from two readers at once, none lost", two_rate, "one reader", f_rate, "codes/s",
+                 "none lost"))
 
     # Start-up to the window shown, and peak memory.
     f_start, f_mem = startup_and_memory([FYRO], "^Fyro v1.0$")
@@ -285,6 +318,8 @@ def main():
            "Throughput: Fyro %.0f codes/s (silence 1 ms), %d of 300 arrived, %s; pipeline %.0f codes/s, "
            "%d of 300, %s." % (f_rate, f_got, "all in order" if f_exact else "NOT all in order", s_rate, s_got,
                                "all in order" if s_exact else "NOT all in order"),
+           "Two readers at once: %.0f codes/s, %d of 300 arrived, %s." % (
+               two_rate, two_got, "each reader's once and in order" if two_exact else "NOT each once and in order"),
            "Latency over %d codes for Fyro (silence 20 ms subtracted), %d for the pipeline (which needs a "
            "line end after each code and has no silence to wait for)." % (f_n, s_n)]
     with open(os.path.join(RESULTS, "bench.md"), "w") as f:
