@@ -215,6 +215,24 @@ void DeliveryQueue::deliverNext()
         if (delivery.nothing)
             continue; // not even the prefix, the suffix or the end keys: no empty record
         m_repeat.delivered(delivery.code, arrivedMs);
+        if (method == DeliveryMethod::Type) {
+            const QString missing =
+                QString::fromStdU32String(m_kit.keys->untypeable(delivery.text.toStdU32String()));
+            if (!missing.isEmpty()) {
+                // Never half-typed, and no end keys after nothing: the whole code goes to the
+                // clipboard, to paste by hand; where that takes our focus, it goes there then.
+                m_lastForClipboard = delivery.text;
+                m_clipboardOnFocus = true;
+                m_kit.clipboard->put(codeMimeData(delivery.text));
+                record(delivery.text, window, QStringLiteral("clipboard"),
+                       QStringLiteral("not typed: no key for %1").arg(missing), source);
+                if (!m_toldUntypeable) {
+                    m_toldUntypeable = true;
+                    emit codeNotTyped(missing);
+                }
+                continue;
+            }
+        }
         if (clipboardOnlyWithFocus() && method == DeliveryMethod::Paste)
             m_lastForClipboard = delivery.text;
         m_current = {delivery.text, window, way, source};
@@ -251,8 +269,12 @@ bool DeliveryQueue::clipboardOnlyWithFocus() const
 void DeliveryQueue::focusChanged()
 {
     // The user came to our window (the note says the code is on the clipboard): now it can be.
-    if (clipboardOnlyWithFocus() && !m_busy && m_kit.ownFocus() && !m_lastForClipboard.isEmpty())
+    if ((clipboardOnlyWithFocus() || m_clipboardOnFocus) && !m_busy && m_kit.ownFocus() &&
+        !m_lastForClipboard.isEmpty()) {
         m_kit.clipboard->put(codeMimeData(m_lastForClipboard));
+        // A code that could not be typed goes there once; what the user copies later stays.
+        m_clipboardOnFocus = false;
+    }
     if (m_holding && !m_busy)
         deliverNext();
 }

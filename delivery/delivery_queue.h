@@ -76,6 +76,9 @@ signals:
     void contentChanged(unsigned changes);
     // A character could not be typed on this keyboard and was left out; said once per run.
     void charactersLeftOut();
+    // A code held characters (`missing`) that the desktop's layout has no key for, on a way that
+    // would drop them: it was put on the clipboard whole instead of typed. Said once per run.
+    void codeNotTyped(const QString& missing);
     // The user's rules left codes out: how many so far, and by which rule ("skip/^T/: 2"); said
     // once per run, a moment after the first, so a run of them is one message.
     void rulesLeftOut(int count, const QStringList& byRule);
@@ -116,6 +119,8 @@ private:
     bool m_toldNoKeys = false;
     bool m_toldGaveUp = false;
     bool m_toldCannotType = false;
+    bool m_toldUntypeable = false;
+    bool m_clipboardOnFocus = false; // m_lastForClipboard goes there once our window has the focus
     unsigned m_toldChanges = 0;
 
     code_rules::RuleSet m_rules;

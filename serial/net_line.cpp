@@ -79,14 +79,24 @@ QByteArray TelnetStream::lineSettings(int baud, const port_control::LineSettings
 {
     const auto byte = [](int v) { return QByteArray(1, char(v)); };
     const quint32 rate = quint32(baud);
-    const QByteArray rateBytes = QByteArray() + char(rate >> 24) + char(rate >> 16) + char(rate >> 8) + char(rate);
+    const QByteArray rateBytes =
+        QByteArray() + char(rate >> 24) + char(rate >> 16) + char(rate >> 8) + char(rate);
     int parity = 1;
     switch (line.parity) {
-    case QSerialPort::OddParity: parity = 2; break;
-    case QSerialPort::EvenParity: parity = 3; break;
-    case QSerialPort::MarkParity: parity = 4; break;
-    case QSerialPort::SpaceParity: parity = 5; break;
-    default: break;
+    case QSerialPort::OddParity:
+        parity = 2;
+        break;
+    case QSerialPort::EvenParity:
+        parity = 3;
+        break;
+    case QSerialPort::MarkParity:
+        parity = 4;
+        break;
+    case QSerialPort::SpaceParity:
+        parity = 5;
+        break;
+    default:
+        break;
     }
     const int control = line.flow == QSerialPort::SoftwareControl   ? 2
                         : line.flow == QSerialPort::HardwareControl ? 3

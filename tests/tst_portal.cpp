@@ -214,6 +214,39 @@ private slots:
         QCOMPARE(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size(), 0);
     }
 
+    // A character the desktop's layout has no key for would be dropped by the desktop: such a
+    // code is not typed at all, not even in part and without its end keys, but goes whole to
+    // the clipboard; the user is told once, and later codes are typed as before.
+    void codeTheLayoutCannotType()
+    {
+        QVERIFY(startPortal("yes"));
+        DeliveryKit kit = way_in::makeKit({WayIn::Portal, "wayland", QString(), false});
+        auto* keys = dynamic_cast<PortalKeyboard*>(kit.keys.get());
+        QVERIFY(keys);
+        keys->setLayout([](uint32_t keysym) { return keysym < 0x80 || keysym >= 0xff00; }); // US, no more
+        DeliveryQueue queue(std::move(kit), [] {
+            return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 1, 0}; // UTF-8, Enter
+        });
+        QSignalSpy told(&queue, &DeliveryQueue::codeNotTyped);
+        queue.prepareKeys();
+        QTRY_COMPARE(keys->state(), PortalKeyboard::State::Ready);
+        queue.enqueue(qstrdup("A1"), 2);
+        queue.enqueue(qstrdup("Gr\xc3\xbc\xc3\x9f"
+                              "e-\xc3\xbc"),
+                      9);
+        queue.enqueue(qstrdup("\xc3\xa9"), 2);
+        queue.enqueue(qstrdup("B2"), 2);
+        // Shift, then <A1> and Return, then <B2> and Return: each key down and up.
+        QTRY_COMPARE(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size(), 2 * (1 + 5 + 5));
+        QTest::qWait(200);
+        const QStringList keysyms = calls().filter(QStringLiteral("NotifyKeyboardKeysym"));
+        QCOMPARE(keysyms.size(), 2 * (1 + 5 + 5));
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.first().first().toString(), QStringLiteral("\u00fc\u00df"));
+        // The last code that could not be typed is the one on the clipboard (offscreen: Fyro's own).
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<\u00e9>"));
+    }
+
     void portalGoesAway()
     {
         QVERIFY(startPortal("yes"));

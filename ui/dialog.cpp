@@ -261,6 +261,12 @@ void Dialog::connectDelivery()
         tell(tr("A character of a code has no key on this keyboard and no spare key could be given it, so it "
                 "was left out. method=paste in the [delivery] group of fyro.ini pastes codes instead."));
     });
+    connect(m_delivery, &DeliveryQueue::codeNotTyped, this, [this](const QString& missing) {
+        say(tr("The desktop's keyboard layout has no key for %1, so a code was not typed. It is on the "
+               "clipboard instead: bring Fyro's window to the front for a moment, then paste it with Ctrl+V "
+               "where it belongs. With a keyboard layout that has these characters, Fyro types them.")
+                .arg(missing));
+    });
     connect(m_delivery, &DeliveryQueue::rulesLeftOut, this, [this](int count, const QStringList& byRule) {
         tell(tr("The rules in fyro.ini left out %1 code(s), which were not delivered: %2.")
                  .arg(count)

@@ -44,6 +44,13 @@ public:
         return 0;
     }
     virtual int typeableInMs() const { return 0; }
+    // The characters of `text` (each once) that this way cannot type at all, where it would
+    // drop them without a word: such a code is not typed, not even in part.
+    virtual std::u32string untypeable(const std::u32string& text) const
+    {
+        (void)text;
+        return {};
+    }
 
     // Where the last paste chord could not use the layout's own V key, a second chord that some
     // applications take instead (Chromium reads shortcuts by key position).

@@ -9,6 +9,7 @@
 #else
 #include "way_in/atspi/text_receipts.h"
 #include "way_in/portal/portal_keyboard.h"
+#include "way_in/wayland/seat_keymap.h"
 #include "way_in/wayland/wayland_clipboard.h"
 #include "way_in/wayland/wayland_focus.h"
 #include "way_in/wayland/wayland_keyboard.h"
@@ -142,8 +143,13 @@ DeliveryKit makeKit(const WayChoice& way)
     case WayIn::VirtualKeyboard:
         virtualKeyboardKit(kit);
         break;
-    case WayIn::Portal:
-        kit.keys = std::make_unique<PortalKeyboard>();
+    case WayIn::Portal: {
+        auto keys = std::make_unique<PortalKeyboard>();
+        // The desktop types only what its own layout has keys for.
+        if (std::shared_ptr<SeatKeymap> layout = SeatKeymap::open(WaylandSession::connect()))
+            keys->setLayout([layout](uint32_t keysym) { return layout->has(keysym); });
+        kit.keys = std::move(keys);
+    }
         // Qt's clipboard is set only while Fyro has the focus: every code is typed.
         kit.clipboard = std::make_shared<QtPasteClipboard>(QGuiApplication::clipboard(), false);
         break;

@@ -8,13 +8,14 @@
 # (native and through XWayland), the Qt test target and Chromium (native) get pastes through
 # the compositor's clipboard (data-control) and Ctrl+V. Afterwards an X11 client (XWayland) must
 # still see the ordinary keymap.
-#   sway_test.sh PATH-TO-FYRO PATH-TO-VK-PRESS PATH-TO-TARGET
+#   sway_test.sh PATH-TO-FYRO PATH-TO-VK-PRESS PATH-TO-TARGET PATH-TO-KEYMAP-PROBE
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../gui/lib.sh"
 FYRO=$(absolute "$1")
 PRESS=$(absolute "$2")
 TARGET=$(absolute "$3")
+PROBE=$(absolute "$4")
 
 if [ -z "${FYRO_SWAY_INSIDE:-}" ]; then
   [ "$(id -u)" = 0 ] || skip "binding over /dev/ttyS0 and running sway as another user need root"
@@ -97,6 +98,23 @@ grep -q 'way in: *Wayland virtual keyboard' "$work/diagnose" && grep -q 'Qt plat
   grep -q "pastes: *through the compositor's clipboard" "$work/diagnose" ||
   fail "--diagnose says: $(cat "$work/diagnose")"
 ok "--diagnose: the virtual keyboard, on the native Wayland platform"
+
+# The compositor's layout, as the portal way reads it to know what the desktop can type: the
+# keymap the compositor hands every client's keyboard, here that of the keyboard last used (a
+# headless sway has none of its own: a virtual one, US, then German, stands in for it).
+probe_with() {
+  as_user env XKB_DEFAULT_LAYOUT="$1" "$PRESS" shift hold &
+  holder=$!
+  sleep 0.5
+  as_user "$PROBE" a ü Ж @ >"$work/probe" 2>&1
+  wait $holder
+}
+probe_with us
+[ "$(head -4 "$work/probe" | tr '\n' ' ')" = "a yes ü no Ж no @ yes " ] || fail "the US layout: $(cat "$work/probe")"
+probe_with de
+[ "$(head -3 "$work/probe" | tr '\n' ' ')" = "a yes ü yes Ж no " ] || fail "the German layout: $(cat "$work/probe")"
+grep -q '^layout German' "$work/probe" || fail "the layout's name: $(cat "$work/probe")"
+ok "the compositor's layout: what its keys give, for two layouts"
 
 # A clipboard manager: it reads each new clipboard as soon as it is set, as the application does.
 : >"$work/manager"

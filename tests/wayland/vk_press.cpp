@@ -1,6 +1,7 @@
 // A key presser for tests on a wlroots compositor, as xdotool is on X11: sends key chords
 // through a virtual keyboard of its own with the ordinary layout.
-//   vk_press CHORD...    a chord is keysym names joined by '+', such as alt+o or Return
+//   vk_press CHORD...    a chord is keysym names joined by '+', such as alt+o or Return; the
+//                        word hold keeps the keyboard, and its layout, on the seat for 3 s
 // The modifiers it knows are ctrl, alt and shift.
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
@@ -80,6 +81,10 @@ int main(int argc, char** argv)
     wl_display_roundtrip(display);
 
     for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "hold")) {
+            sleep(3);
+            continue;
+        }
         std::vector<xkb_keycode_t> keys;
         uint32_t mods = 0;
         std::string chord = argv[i];

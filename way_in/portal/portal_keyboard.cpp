@@ -116,6 +116,19 @@ PortalKeyboard::PortalKeyboard(QObject* parent) : QObject(parent)
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &PortalKeyboard::portalOwnerChanged);
 }
 
+std::u32string PortalKeyboard::untypeable(const std::u32string& text) const
+{
+    std::u32string missing;
+    if (!m_hasKey)
+        return missing;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint32_t sym = key_table::ofTyped(text, i);
+        if (sym && !m_hasKey(sym) && missing.find(text[i]) == std::u32string::npos)
+            missing += text[i];
+    }
+    return missing;
+}
+
 PortalKeyboard::~PortalKeyboard()
 {
     if (!m_session.path().isEmpty() && m_state == State::Ready)

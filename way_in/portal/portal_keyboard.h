@@ -45,6 +45,10 @@ public:
     // Types nothing until the user has said yes; then all of it.
     size_t typeText(const std::u32string& text) override;
     int typeableInMs() const override { return 50; }
+    // What the desktop's layout has no key for; the desktop drops those keysyms.
+    std::u32string untypeable(const std::u32string& text) const override;
+    // Whether the desktop's layout has a key for a keysym, where the compositor tells it.
+    void setLayout(std::function<bool(uint32_t keysym)> hasKey) { m_hasKey = std::move(hasKey); }
 
 signals:
     void stateChanged(PortalKeyboard::State state);
@@ -77,4 +81,5 @@ private:
     bool m_keyInFlight = false;
     QTimer m_priming;
     bool m_keepsPermission = false;
+    std::function<bool(uint32_t)> m_hasKey;
 };

@@ -38,15 +38,24 @@ struct SessionGlobals {
         }
     }
     static void remove(void*, wl_registry*, uint32_t) {}
+    static void capabilities(void* data, wl_seat*, uint32_t caps)
+    {
+        static_cast<WaylandSession*>(data)->m_seatCapabilities = caps;
+    }
+    static void seatName(void*, wl_seat*, const char*) {}
 };
 
 namespace
 {
 const wl_registry_listener kGlobals = {&SessionGlobals::global, &SessionGlobals::remove};
-}
+const wl_seat_listener kSeat = {&SessionGlobals::capabilities, &SessionGlobals::seatName};
+} // namespace
 
 std::shared_ptr<WaylandSession> WaylandSession::connect()
 {
+    // Without a display named, libwayland would try a default one and complain on stderr.
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
+        return nullptr;
     std::shared_ptr<WaylandSession> self(new WaylandSession);
     self->m_display = wl_display_connect(nullptr);
     if (!self->m_display)
@@ -54,6 +63,10 @@ std::shared_ptr<WaylandSession> WaylandSession::connect()
     self->m_registry = wl_display_get_registry(self->m_display);
     wl_registry_add_listener(self->m_registry, &kGlobals, self.get());
     if (wl_display_roundtrip(self->m_display) < 0 || !self->m_seat)
+        return nullptr;
+    // What the seat has (a keyboard?) comes once it is bound.
+    wl_seat_add_listener(self->m_seat, &kSeat, self.get());
+    if (wl_display_roundtrip(self->m_display) < 0)
         return nullptr;
     self->m_notifier =
         new QSocketNotifier(wl_display_get_fd(self->m_display), QSocketNotifier::Read, self.get());

@@ -26,6 +26,8 @@ public:
 
     wl_display* display() const { return m_display; }
     wl_seat* seat() const { return m_seat; }
+    // WL_SEAT_CAPABILITY_KEYBOARD and the others, as the compositor last said.
+    uint32_t seatCapabilities() const { return m_seatCapabilities; }
     // The globals Fyro uses, null where the compositor does not offer them.
     zwp_virtual_keyboard_manager_v1* keyboards() const { return m_keyboards; }
     zwlr_data_control_manager_v1* dataControl() const { return m_dataControl; }
@@ -48,6 +50,7 @@ private:
     wl_seat* m_seat = nullptr;
     zwp_virtual_keyboard_manager_v1* m_keyboards = nullptr;
     zwlr_data_control_manager_v1* m_dataControl = nullptr;
+    uint32_t m_seatCapabilities = 0;
     uint32_t m_toplevelsName = 0;
     uint32_t m_toplevelsVersion = 0;
     QSocketNotifier* m_notifier = nullptr;
