@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
@@ -743,6 +744,23 @@ private slots:
         openButton()->click();
         expectClosed();
         QCOMPARE(box->currentText(), main.url("rfc2217"));
+    }
+
+    // No server at the address: Open fails at once with the system's reason, as for a device.
+    void networkReaderRefused()
+    {
+        quint16 free;
+        {
+            LocalServer gone;
+            free = quint16(gone.url("tcp").section(QLatin1Char(':'), -1).toUInt());
+        }
+        Dialog* d = m_fx.start({}, QStringLiteral("[comm]\nport=tcp://127.0.0.1:%1\n").arg(free).toUtf8());
+        d->show();
+        const auto boxes = boxesDuring([&] { openButton()->click(); });
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Open failed\nThe system says: ") +
+                                    QString::fromLocal8Bit(std::strerror(ECONNREFUSED)));
+        expectClosed();
     }
 
     // An unplugged device: the dialog closes the port as its Close path does, once.

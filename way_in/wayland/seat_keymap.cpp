@@ -28,8 +28,8 @@ struct SeatKeymapEvents {
 
 namespace
 {
-const wl_keyboard_listener kEvents = {&SeatKeymapEvents::keymap, &SeatKeymapEvents::enter,
-                                      &SeatKeymapEvents::leave,  &SeatKeymapEvents::key,
+const wl_keyboard_listener kEvents = {&SeatKeymapEvents::keymap,    &SeatKeymapEvents::enter,
+                                      &SeatKeymapEvents::leave,     &SeatKeymapEvents::key,
                                       &SeatKeymapEvents::modifiers, &SeatKeymapEvents::repeat};
 } // namespace
 
@@ -78,7 +78,8 @@ void SeatKeymap::load(int fd, uint32_t size)
         const char* name = xkb_keymap_layout_get_name(keymap, group);
         m_names.push_back(name ? QString::fromUtf8(name) : QString());
         for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= xkb_keymap_max_keycode(keymap); ++key)
-            for (xkb_level_index_t level = 0; level < xkb_keymap_num_levels_for_key(keymap, key, group); ++level) {
+            for (xkb_level_index_t level = 0; level < xkb_keymap_num_levels_for_key(keymap, key, group);
+                 ++level) {
                 const xkb_keysym_t* syms = nullptr;
                 const int count = xkb_keymap_key_get_syms_by_level(keymap, key, group, level, &syms);
                 for (int i = 0; i < count; ++i)
