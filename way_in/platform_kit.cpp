@@ -146,8 +146,16 @@ DeliveryKit makeKit(const WayChoice& way)
     case WayIn::Portal: {
         auto keys = std::make_unique<PortalKeyboard>();
         // The desktop types only what its own layout has keys for.
-        if (std::shared_ptr<SeatKeymap> layout = SeatKeymap::open(WaylandSession::connect()))
-            keys->setLayout([layout](uint32_t keysym) { return layout->has(keysym); });
+        // Asked for when first needed: a seat may get its keyboard only later (a remote or
+        // headless session has none until the portal's own device is made).
+        if (std::shared_ptr<WaylandSession> session = WaylandSession::connect()) {
+            auto layout = std::make_shared<std::unique_ptr<SeatKeymap>>();
+            keys->setLayout([session, layout](uint32_t keysym) {
+                if (!*layout)
+                    *layout = SeatKeymap::open(session);
+                return !*layout || (*layout)->has(keysym);
+            });
+        }
         kit.keys = std::move(keys);
     }
         // Qt's clipboard is set only while Fyro has the focus: every code is typed.

@@ -1,0 +1,163 @@
+#!/bin/sh
+# Fyro on a real GNOME desktop: a headless GNOME Shell (mutter) run as an ordinary user, with the
+# real xdg-desktop-portal and its GNOME backend, in a mount namespace of the test's own: there a
+# system bus of its own stands for the machine's, and /run/systemd is hidden, so the shell takes
+# the session as one without logind. A pseudo-terminal bound over /dev/ttyS0 is the reader's
+# line; Fyro opens it at start ([line] open=1) and so asks the portal for a keyboard, and the
+# desktop's consent dialog is answered through mutter's own remote-desktop interface (not the
+# portal's), as a user at the keyboard would: Space turns the switch on, Alt+S shares, Escape
+# refuses. GTK 3 and GTK 4 entries that submit on Enter are the targets.
+#   gnome_test.sh PATH-TO-FYRO
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../gui/lib.sh"
+FYRO=$(absolute "$1")
+
+if [ -z "${FYRO_GNOME_INSIDE:-}" ]; then
+  [ "$(id -u)" = 0 ] || skip "a system bus of the test's own and a bind over /dev/ttyS0 need root"
+  have_ttyS0 || skip "no /dev/ttyS0 to stand the test's line in for"
+  for tool in gnome-shell setpriv python3 dbus-daemon dbus-run-session; do
+    command -v $tool >/dev/null || skip "$tool is not installed"
+  done
+  [ -x /usr/libexec/xdg-desktop-portal-gnome ] || skip "xdg-desktop-portal-gnome is not installed"
+  ns=$(private_mounts)
+  [ -n "$ns" ] || skip "cannot make a mount namespace here"
+  FYRO_GNOME_INSIDE=1 exec $ns "$0" "$@"
+fi
+
+user=nobody
+work=$(mktemp -d)
+chmod 755 "$work"
+mkdir "$work/run" "$work/home" "$work/fyro"
+chown $user "$work/run" "$work/home" "$work/fyro"
+chmod 700 "$work/run"
+pids=""
+cleanup() {
+  # shellcheck disable=SC2086
+  kill $pids 2>/dev/null
+  pkill -u $user 2>/dev/null
+  wait 2>/dev/null
+  umount /dev/ttyS0 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+fail() {
+  echo "FAIL: $*"
+  echo "--- the shell said:"; grep -v -e '^dbus-daemon' -e '^$' "$work/shell.log" | tail -8
+  echo "--- fyro said:"; cat "$work/fyro.out" 2>/dev/null
+  exit 1
+}
+
+mount -t tmpfs tmpfs /run/systemd 2>/dev/null
+mkdir -p /run/dbus && mount -t tmpfs tmpfs /run/dbus || skip "cannot mount a tmpfs on /run/dbus"
+mount -t tmpfs -o mode=1777 tmpfs /run/lock || skip "cannot mount a tmpfs on /run/lock"
+dbus-daemon --system --fork --nopidfile || skip "no system bus could be started"
+
+as_user() {
+  setpriv --reuid=$user --regid=nogroup --clear-groups env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+    PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 \
+    DBUS_SESSION_BUS_ADDRESS="$(cat "$work/run/bus-address" 2>/dev/null)" "$@"
+}
+as_user dbus-run-session -- sh -c "echo \"\$DBUS_SESSION_BUS_ADDRESS\" >\"$work/run/bus-address\"; \
+  exec gnome-shell --headless --wayland --no-x11 --virtual-monitor 1024x768" >"$work/shell.log" 2>&1 &
+pids="$pids $!"
+wait_for '[ -S "$work/run/wayland-0" ] && grep -q "GNOME Shell started" "$work/shell.log"' 300 ||
+  fail "GNOME Shell did not start"
+keys() { as_user python3 "$here/mutter_keys.py" "$@" || fail "mutter's remote desktop did not take the keys"; }
+# The shell starts in the overview; out of it, to the desktop.
+keys escape escape
+
+# The reader's line.
+start_reader "$work" "$here/../e2e/fake_reader.py"
+case $? in
+  1) fail "the fake reader made no line" ;;
+  2) skip "cannot bind $(cat "$work/line") over /dev/ttyS0" ;;
+esac
+chmod 666 "$(cat "$work/line")"
+scan() { printf '%s\n' "$1" >"$work/codes"; }
+
+as_user "$FYRO" --diagnose >"$work/diagnose" 2>&1
+grep -q 'way in: *RemoteDesktop portal' "$work/diagnose" || fail "--diagnose says: $(cat "$work/diagnose")"
+ok "--diagnose: the RemoteDesktop portal, found by the bus before it runs"
+
+printf '[comm]\nport=ttyS0\n[config]\nencoding=UTF8\nendkey1=Enter\n[other]\nwaittimes=5000\n[line]\nopen=1\n' \
+  >"$work/fyro/fyro.ini"
+chown $user "$work/fyro/fyro.ini"
+# start_target GTK: a GTK entry that appends each submission to $work/fyro/submitted-GTK.
+start_target() {
+  as_user env FYRO_GTK="$1" python3 "$here/../delivery/gtk_target.py" submit "$work/fyro/submitted-$1" \
+    >>"$work/targets.log" 2>&1 &
+  pids="$pids $!"
+  sleep 2
+}
+# start_fyro ANSWER...: Fyro opens the port, the desktop asks, the keys answer.
+start_fyro() {
+  pkill -u $user -f "$FYRO" 2>/dev/null
+  (cd "$work/fyro" && as_user "$FYRO" >"$work/fyro.out" 2>&1) &
+  pids="$pids $!"
+  # The portal's backend says when it shows its dialog (it has no parent window to give it).
+  wait_for 'grep -q "Failed to associate portal window" "$work/shell.log"' 100
+  sed -i 's/Failed to associate portal window/(seen)/' "$work/shell.log"
+  sleep 1
+  keys "$@"
+  sleep 1
+}
+# burst GTK NAME GAP: 40 codes GAP seconds apart; each must be submitted once, whole, in order.
+burst() {
+  out="$work/fyro/submitted-$1"
+  rm -f "$out"
+  i=0
+  while [ $i -lt 40 ]; do
+    printf '%s-%03d\n' "$2" $i
+    sleep "$3"
+    i=$((i + 1))
+  done >"$work/codes"
+  want=$(i=0; while [ $i -lt 40 ]; do printf '%s-%03d\n' "$2" $i; i=$((i + 1)); done)
+  wait_for '[ "$(cat "$out" 2>/dev/null)" = "$want" ]' 100 ||
+    fail "GTK $1, $2: $(wc -l <"$out" 2>/dev/null) lines: $(tr '\n' ' ' <"$out" 2>/dev/null)"
+}
+
+start_target 3
+start_fyro space alt+s
+# The consent leaves Fyro's own window in front, where codes wait; the target takes them.
+keys alt+tab
+scan "WARM-UP"
+wait_for 'grep -qx "WARM-UP" "$work/fyro/submitted-3" 2>/dev/null' 100 || fail "no code after the consent"
+burst 3 G3A 0.05
+burst 3 G3B 0.02
+ok "GTK 3 through the real portal: 40 codes 50 ms and 40 codes 20 ms apart, each once, whole, in order"
+
+# A character the session's layout (US) has no key for: mutter would drop it. The code goes to
+# the clipboard whole, the next is typed; brought to Fyro's window and back, Ctrl+V pastes it.
+rm -f "$work/fyro/submitted-3"
+scan "Grüße-東京"
+wait_for 'grep -q "no key for üß東京" "$work/fyro.out"' 50 || fail "the untypeable code was not said"
+scan "AFTER-1"
+wait_for '[ "$(cat "$work/fyro/submitted-3" 2>/dev/null)" = "AFTER-1" ]' 50 ||
+  fail "after the untypeable code: $(cat "$work/fyro/submitted-3" 2>/dev/null)"
+keys alt+tab
+keys alt+tab
+keys ctrl+v return
+wait_for '[ "$(tail -1 "$work/fyro/submitted-3" 2>/dev/null)" = "Grüße-東京" ]' 50 ||
+  fail "pasted by hand: $(cat "$work/fyro/submitted-3" 2>/dev/null)"
+ok "a code the layout cannot type: not typed at all, said, and pasted whole by hand"
+
+start_target 4
+burst 4 G4A 0.05
+burst 4 G4B 0.02
+ok "GTK 4 through the real portal: 40 codes 50 ms and 40 codes 20 ms apart, each once, whole, in order"
+
+# Refused: said at once; the code goes to the clipboard once Fyro's window has the focus.
+start_fyro escape
+wait_for '[ -n "$(pgrep -u $user -f "$FYRO")" ]' 10 || fail "Fyro ended after the refusal"
+keys alt+tab
+rm -f "$work/fyro/submitted-4"
+scan "REFUSED-1"
+sleep 1
+[ ! -e "$work/fyro/submitted-4" ] || fail "a key went out after the refusal: $(cat "$work/fyro/submitted-4")"
+keys alt+tab
+keys alt+tab
+keys ctrl+v return
+wait_for '[ "$(cat "$work/fyro/submitted-4" 2>/dev/null)" = "REFUSED-1" ]' 50 ||
+  fail "after the refusal, pasted by hand: $(cat "$work/fyro/submitted-4" 2>/dev/null)"
+ok "consent refused: no key sent, the code on the clipboard to paste by hand"
