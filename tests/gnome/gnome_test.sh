@@ -6,12 +6,14 @@
 # line; Fyro opens it at start ([line] open=1) and so asks the portal for a keyboard, and the
 # desktop's consent dialog is answered through mutter's own remote-desktop interface (not the
 # portal's), as a user at the keyboard would: Space turns the switch on, Alt+S shares, Escape
-# refuses. GTK 3 and GTK 4 entries that submit on Enter are the targets.
-#   gnome_test.sh PATH-TO-FYRO
+# refuses. GTK 3 and GTK 4 entries and a Qt line edit (native Wayland) that submit on Enter are
+# the targets.
+#   gnome_test.sh PATH-TO-FYRO PATH-TO-TARGET
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../gui/lib.sh"
 FYRO=$(absolute "$1")
+TARGET=$(absolute "$2")
 
 if [ -z "${FYRO_GNOME_INSIDE:-}" ]; then
   [ "$(id -u)" = 0 ] || skip "a system bus of the test's own and a bind over /dev/ttyS0 need root"
@@ -37,14 +39,19 @@ cleanup() {
   kill $pids 2>/dev/null
   pkill -u $user 2>/dev/null
   wait 2>/dev/null
+  # The next desktop must not meet this one's last processes.
+  wait_for '! pgrep -u $user >/dev/null' 50 || pkill -KILL -u $user 2>/dev/null
   umount /dev/ttyS0 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
 fail() {
   echo "FAIL: $*"
+  as_user python3 "$here/shell_shot.py" "$work/run/fail.png" 2>/dev/null && cp "$work/run/fail.png" "${SHOTS:-/tmp}/gnome-fail.png"
+  as_user python3 "$here/shell_shot.py" "$work/run/fail.png" 2>/dev/null && cp "$work/run/fail.png" "${SHOTS:-/tmp}/gnome-fail.png"
   echo "--- the shell said:"; grep -v -e '^dbus-daemon' -e '^$' "$work/shell.log" | tail -8
   echo "--- fyro said:"; cat "$work/fyro.out" 2>/dev/null
+  echo "--- the targets said:"; tail -5 "$work/targets.log" 2>/dev/null
   exit 1
 }
 
@@ -61,7 +68,7 @@ as_user() {
 as_user dbus-run-session -- sh -c "echo \"\$DBUS_SESSION_BUS_ADDRESS\" >\"$work/run/bus-address\"; \
   exec gnome-shell --headless --wayland --no-x11 --virtual-monitor 1024x768" >"$work/shell.log" 2>&1 &
 pids="$pids $!"
-wait_for '[ -S "$work/run/wayland-0" ] && grep -q "GNOME Shell started" "$work/shell.log"' 300 ||
+wait_for '[ -S "$work/run/wayland-0" ] && grep -q "GNOME Shell started" "$work/shell.log"' 600 ||
   fail "GNOME Shell did not start"
 keys() { as_user python3 "$here/mutter_keys.py" "$@" || fail "mutter's remote desktop did not take the keys"; }
 # The shell starts in the overview; out of it, to the desktop.
@@ -83,10 +90,15 @@ ok "--diagnose: the RemoteDesktop portal, found by the bus before it runs"
 printf '[comm]\nport=ttyS0\n[config]\nencoding=UTF8\nendkey1=Enter\n[other]\nwaittimes=5000\n[line]\nopen=1\n' \
   >"$work/fyro/fyro.ini"
 chown $user "$work/fyro/fyro.ini"
-# start_target GTK: a GTK entry that appends each submission to $work/fyro/submitted-GTK.
+# start_target NAME: an entry that appends each submission to $work/fyro/submitted-NAME: GTK 3
+# or GTK 4 (NAME 3 or 4), or the Qt target (qt).
 start_target() {
-  as_user env FYRO_GTK="$1" python3 "$here/../delivery/gtk_target.py" submit "$work/fyro/submitted-$1" \
-    >>"$work/targets.log" 2>&1 &
+  if [ "$1" = qt ]; then
+    as_user env QT_QPA_PLATFORM=wayland "$TARGET" submit "$work/fyro/submitted-qt" >>"$work/targets.log" 2>&1 &
+  else
+    as_user env FYRO_GTK="$1" python3 "$here/../delivery/gtk_target.py" submit "$work/fyro/submitted-$1" \
+      >>"$work/targets.log" 2>&1 &
+  fi
   pids="$pids $!"
   sleep 2
 }
@@ -105,7 +117,9 @@ start_fyro() {
 # burst GTK NAME GAP: 40 codes GAP seconds apart; each must be submitted once, whole, in order.
 burst() {
   out="$work/fyro/submitted-$1"
-  rm -f "$out"
+  # Emptied, not removed: the Qt target keeps the file open; and the user's, for the targets.
+  : >"$out"
+  chown $user "$out"
   i=0
   while [ $i -lt 40 ]; do
     printf '%s-%03d\n' "$2" $i
@@ -129,7 +143,7 @@ ok "GTK 3 through the real portal: 40 codes 50 ms and 40 codes 20 ms apart, each
 
 # A character the session's layout (US) has no key for: mutter would drop it. The code goes to
 # the clipboard whole, the next is typed; brought to Fyro's window and back, Ctrl+V pastes it.
-rm -f "$work/fyro/submitted-3"
+: >"$work/fyro/submitted-3"
 scan "Grüße-東京"
 wait_for 'grep -q "no key for üß東京" "$work/fyro.out"' 50 || fail "the untypeable code was not said"
 scan "AFTER-1"
@@ -142,19 +156,25 @@ wait_for '[ "$(tail -1 "$work/fyro/submitted-3" 2>/dev/null)" = "Grüße-東京"
   fail "pasted by hand: $(cat "$work/fyro/submitted-3" 2>/dev/null)"
 ok "a code the layout cannot type: not typed at all, said, and pasted whole by hand"
 
+start_target qt
+burst qt GQA 0.05
+burst qt GQB 0.02
+ok "the Qt target (native Wayland) through the real portal: 40 codes 50 ms and 40 codes 20 ms apart"
+
 start_target 4
 burst 4 G4A 0.05
 burst 4 G4B 0.02
 ok "GTK 4 through the real portal: 40 codes 50 ms and 40 codes 20 ms apart, each once, whole, in order"
 
-# Refused: said at once; the code goes to the clipboard once Fyro's window has the focus.
+# Refused: said at once, and no key goes out. The code goes to the clipboard once Fyro's window
+# has the focus: there and back again, then Ctrl+V pastes it.
 start_fyro escape
 wait_for '[ -n "$(pgrep -u $user -f "$FYRO")" ]' 10 || fail "Fyro ended after the refusal"
 keys alt+tab
-rm -f "$work/fyro/submitted-4"
+: >"$work/fyro/submitted-4"
 scan "REFUSED-1"
 sleep 1
-[ ! -e "$work/fyro/submitted-4" ] || fail "a key went out after the refusal: $(cat "$work/fyro/submitted-4")"
+[ ! -s "$work/fyro/submitted-4" ] || fail "a key went out after the refusal: $(cat "$work/fyro/submitted-4")"
 keys alt+tab
 keys alt+tab
 keys ctrl+v return
