@@ -28,11 +28,7 @@ if [ -z "${FYRO_GNOME_INSIDE:-}" ]; then
 fi
 
 user=nobody
-work=$(mktemp -d)
-chmod 755 "$work"
-mkdir "$work/run" "$work/home" "$work/fyro"
-chown $user "$work/run" "$work/home" "$work/fyro"
-chmod 700 "$work/run"
+user_session $user
 pids=""
 cleanup() {
   # shellcheck disable=SC2086

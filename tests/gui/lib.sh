@@ -46,6 +46,16 @@ private_mounts() {
 # A serial device that Fyro lists, to bind a virtual line over.
 have_ttyS0() { [ -e /sys/class/tty/ttyS0 ] && [ -c /dev/ttyS0 ]; }
 
+# user_session USER: a directory for a desktop run as USER, in $work: run/ (its runtime
+# directory, its own), home/ and fyro/ (where Fyro's settings file goes).
+user_session() {
+  work=$(mktemp -d)
+  chmod 755 "$work"
+  mkdir "$work/run" "$work/home" "$work/fyro"
+  chown "$1" "$work/run" "$work/home" "$work/fyro"
+  chmod 700 "$work/run"
+}
+
 # start_reader DIR FAKE-READER: starts the fake code reader, fed through the pipe DIR/codes, and
 # binds its line over /dev/ttyS0 (inside a private mount namespace). Adds the reader to $pids.
 # Returns 1 when the reader made no line, 2 when the line cannot be bound.

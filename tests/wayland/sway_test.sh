@@ -30,11 +30,7 @@ fi
 mount -t tmpfs -o mode=1777 tmpfs /run/lock || skip "cannot mount a tmpfs on /run/lock"
 
 user=nobody
-work=$(mktemp -d)
-chmod 755 "$work"
-mkdir "$work/run" "$work/home" "$work/fyro"
-chown $user "$work/run" "$work/home" "$work/fyro"
-chmod 700 "$work/run"
+user_session $user
 pids=""
 cleanup() {
   # shellcheck disable=SC2086
