@@ -17,6 +17,8 @@ WINE="wine64"
 WAYLAND="sway xwayland foot wl-clipboard qtwayland5 qt6-wayland weston"
 # A real GNOME desktop, headless, with the portal that types for Fyro there.
 WAYLAND="$WAYLAND gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome"
+# And a real KDE one: KWin's own compositor, virtual, with the portal's KDE backend.
+WAYLAND="$WAYLAND kwin-wayland xdg-desktop-portal-kde"
 # The demo that `make run` shows where there is no display needs a virtual one and a few tools.
 RUN="fonts-wqy-microhei xvfb xauth openbox xdotool x11-utils imagemagick python3 util-linux qtwayland5"
 TEST="trayer wmctrl x11-xkb-utils socat ser2net xclip clang-format binutils-mingw-w64-x86-64

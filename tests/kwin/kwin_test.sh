@@ -1,0 +1,141 @@
+#!/bin/sh
+# Fyro on a real KDE desktop: KWin's own Wayland compositor on its virtual backend, run as an
+# ordinary user, with the real xdg-desktop-portal and its KDE backend, in a mount namespace of
+# the test's own. KWin's binary carries a file capability that this machine cannot grant, so a
+# copy without it is run. A pseudo-terminal bound over /dev/ttyS0 is the reader's line; Fyro opens
+# it at start ([line] open=1) and so asks the portal for a keyboard. GTK 3 and GTK 4 entries and a
+# Qt line edit (native Wayland) that submit on Enter are the targets; KWin's scripting interface
+# moves the focus, as a click would.
+#   kwin_test.sh PATH-TO-FYRO PATH-TO-TARGET
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../gui/lib.sh"
+FYRO=$(absolute "$1")
+TARGET=$(absolute "$2")
+
+if [ -z "${FYRO_KWIN_INSIDE:-}" ]; then
+  [ "$(id -u)" = 0 ] || skip "a bind over /dev/ttyS0 needs root"
+  have_ttyS0 || skip "no /dev/ttyS0 to stand the test's line in for"
+  for tool in kwin_wayland setpriv python3 dbus-run-session dbus-send; do
+    command -v $tool >/dev/null || skip "$tool is not installed"
+  done
+  ls /usr/lib/*/libexec/xdg-desktop-portal-kde >/dev/null 2>&1 || skip "xdg-desktop-portal-kde is not installed"
+  ns=$(private_mounts)
+  [ -n "$ns" ] || skip "cannot make a mount namespace here"
+  FYRO_KWIN_INSIDE=1 exec $ns "$0" "$@"
+fi
+
+user=nobody
+user_session $user
+pids=""
+cleanup() {
+  # shellcheck disable=SC2086
+  kill $pids 2>/dev/null
+  pkill -u $user 2>/dev/null
+  wait 2>/dev/null
+  wait_for '! pgrep -u $user >/dev/null' 50 || pkill -KILL -u $user 2>/dev/null
+  umount /dev/ttyS0 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+fail() {
+  echo "FAIL: $*"
+  echo "--- kwin said:"; tail -8 "$work/kwin.log"
+  echo "--- fyro said:"; cat "$work/fyro.out" 2>/dev/null
+  echo "--- the targets said:"; tail -5 "$work/targets.log" 2>/dev/null
+  exit 1
+}
+
+mount -t tmpfs -o mode=1777 tmpfs /run/lock || skip "cannot mount a tmpfs on /run/lock"
+cp /usr/bin/kwin_wayland "$work/kwin_wayland"
+chmod 755 "$work/kwin_wayland"
+
+as_user() {
+  setpriv --reuid=$user --regid=nogroup --clear-groups env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+    PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 \
+    DBUS_SESSION_BUS_ADDRESS="$(cat "$work/run/bus-address" 2>/dev/null)" "$@"
+}
+as_user dbus-run-session -- sh -c "echo \"\$DBUS_SESSION_BUS_ADDRESS\" >\"$work/run/bus-address\"; \
+  exec \"$work/kwin_wayland\" --virtual --no-lockscreen --socket wayland-0 --width 1024 --height 768" \
+  >"$work/kwin.log" 2>&1 &
+pids="$pids $!"
+wait_for '[ -S "$work/run/wayland-0" ] && as_user dbus-send --session --print-reply --dest=org.kde.KWin \
+  /KWin org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1' 300 || fail "KWin did not start"
+
+start_reader "$work" "$here/../e2e/fake_reader.py"
+case $? in
+  1) fail "the fake reader made no line" ;;
+  2) skip "cannot bind $(cat "$work/line") over /dev/ttyS0" ;;
+esac
+chmod 666 "$(cat "$work/line")"
+scan() { printf '%s\n' "$1" >"$work/codes"; }
+
+as_user "$FYRO" --diagnose >"$work/diagnose" 2>&1
+grep -q 'way in: *RemoteDesktop portal' "$work/diagnose" || fail "--diagnose says: $(cat "$work/diagnose")"
+ok "--diagnose: the RemoteDesktop portal, found by the bus before it runs"
+
+printf '[comm]\nport=ttyS0\n[config]\nencoding=UTF8\nendkey1=Enter\n[other]\nwaittimes=5000\n[line]\nopen=1\n' \
+  >"$work/fyro/fyro.ini"
+chown $user "$work/fyro/fyro.ini"
+start_target() {
+  if [ "$1" = qt ]; then
+    as_user env QT_QPA_PLATFORM=wayland "$TARGET" submit "$work/fyro/submitted-qt" >>"$work/targets.log" 2>&1 &
+  else
+    as_user env FYRO_GTK="$1" python3 "$here/../delivery/gtk_target.py" submit "$work/fyro/submitted-$1" \
+      >>"$work/targets.log" 2>&1 &
+  fi
+  pids="$pids $!"
+  sleep 2
+}
+# burst NAME CODE GAP: 40 codes GAP seconds apart; each must be submitted once, whole, in order.
+burst() {
+  out="$work/fyro/submitted-$1"
+  : >"$out"
+  chown $user "$out"
+  i=0
+  while [ $i -lt 40 ]; do
+    printf '%s-%03d\n' "$2" $i
+    sleep "$3"
+    i=$((i + 1))
+  done >"$work/codes"
+  want=$(i=0; while [ $i -lt 40 ]; do printf '%s-%03d\n' "$2" $i; i=$((i + 1)); done)
+  wait_for '[ "$(cat "$out" 2>/dev/null)" = "$want" ]' 100 ||
+    fail "$1, $2: $(wc -l <"$out" 2>/dev/null) lines: $(tr '\n' ' ' <"$out" 2>/dev/null)"
+}
+
+# Fyro first, then the target, which KWin gives the focus as it maps it. KDE's portal grants a
+# session that only types without asking; the first code must come whole all the same.
+(cd "$work/fyro" && as_user "$FYRO" >"$work/fyro.out" 2>&1) &
+pids="$pids $!"
+# The portal's backend says when it starts the session it granted.
+wait_for 'grep -q "remotedesktop: Only stream input" "$work/kwin.log"' 100 || fail "no portal session for Fyro"
+start_target 3
+scan "WARM-UP"
+wait_for 'grep -qx "WARM-UP" "$work/fyro/submitted-3" 2>/dev/null' 100 || fail "no code after the consent"
+burst 3 K3A 0.05
+burst 3 K3B 0.02
+ok "GTK 3 through the real portal: 40 codes 50 ms and 40 codes 20 ms apart, each once, whole, in order"
+# A character the session's layout (US) has no key for: the code goes to the clipboard whole,
+# the next is typed; a click on Fyro's window and back, and Ctrl+V pastes it.
+: >"$work/fyro/submitted-3"
+scan "Grüße-東京"
+wait_for 'grep -q "no key for üß東京" "$work/fyro.out"' 50 || fail "the untypeable code was not said"
+scan "AFTER-1"
+wait_for '[ "$(cat "$work/fyro/submitted-3" 2>/dev/null)" = "AFTER-1" ]' 50 ||
+  fail "after the untypeable code: $(cat "$work/fyro/submitted-3" 2>/dev/null)"
+desk() { as_user python3 "$here/kwin_desk.py" "$@" 2>&1 || fail "the desktop did not take: $*"; }
+desk focus fyro
+desk focus gtk_target.py
+desk keys ctrl+v return
+wait_for '[ "$(tail -1 "$work/fyro/submitted-3" 2>/dev/null)" = "Grüße-東京" ]' 50 ||
+  fail "pasted by hand: $(cat "$work/fyro/submitted-3" 2>/dev/null)"
+ok "a code the layout cannot type: not typed at all, said, and pasted whole by hand"
+
+start_target qt
+burst qt KQA 0.05
+burst qt KQB 0.02
+ok "the Qt target (native Wayland) through the real portal: 40 codes 50 ms and 40 codes 20 ms apart"
+start_target 4
+burst 4 K4A 0.05
+burst 4 K4B 0.02
+ok "GTK 4 through the real portal: 40 codes 50 ms and 40 codes 20 ms apart, each once, whole, in order"
