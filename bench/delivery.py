@@ -99,12 +99,23 @@ def floor(target, length):
     return percentiles(late)
 
 
+def first_paste(line, target):
+    """The first code into a new Fyro and a new target, as a warm-up: milliseconds from its last
+    byte to its arrival, less the silence."""
+    os.write(line, b"WARMUP")
+    sent = b.now_us()
+    got = target.wait_for("WARMUP", 5)
+    time.sleep(0.5)
+    return (got - sent - 1000) / 1000.0 if got is not None else float("nan")
+
+
 def main():
     master, slave = b.pty.openpty()
     b.tty.setraw(slave)
     subprocess.run(["mount", "--bind", os.ttyname(slave), "/dev/ttyS0"], check=True)
     rows = []  # target, what, length, median, p99
     rates = []  # target, method, codes/s, in order
+    firsts = []  # target, ms
     for name, (command, title) in TARGETS.items():
         for length in LENGTHS:
             t = b.Target("floor", command, title)
@@ -125,6 +136,8 @@ def main():
             t.close()
             p = b.fyro_with(1000, "rate-" + method, "[delivery]\nmethod=%s\n" % method)
             t = b.Target("rate", command, title)
+            if method == "paste":
+                firsts.append((name, first_paste(master, t)))
             rate, exact, got = b.throughput(master, b"", 100, t)
             rates.append((name, method, rate, exact, got))
             b.stop(p)
@@ -133,9 +146,9 @@ def main():
     for method in ("paste", "type"):
         p = b.fyro_with(1000, "chromium-" + method, "[delivery]\nmethod=%s\n" % method)
         t = ChromiumTarget("chromium")
-        os.write(master, b"WARMUP")
-        t.wait_for("WARMUP", 5)
-        time.sleep(0.5)
+        first = first_paste(master, t)
+        if method == "paste":
+            firsts.append(("Chromium", first))
         rate, exact, got = b.throughput(master, b"", 100, t)
         rates.append(("Chromium", method, rate, exact, got))
         b.stop(p)
@@ -150,11 +163,18 @@ def main():
     md += ["| %s | %s | %d | %.2f | %.2f |" % r for r in rows]
     md += ["", "| target | way | codes/s, none lost | arrived in order |", "|---|---|---|---|"]
     md += ["| %s | %s | %.0f | %d of 100%s |" % (n, m, r, g, "" if e else ", NOT in order") for n, m, r, e, g in rates]
+    md += ["", "First paste into an application, from the last byte on the line (less the 1 ms silence) to its "
+           "text in the target (Qt, GTK 3: before the end key) or its submission by the end key (Chromium):", "",
+           "| target | first paste (ms) |", "|---|---|"]
+    md += ["| %s | %.1f |" % f for f in firsts]
     md += ["", "| goal | target | value | met |", "|---|---|---|---|"]
     for name, goal in (("Qt", 150), ("GTK 3", 50), ("Chromium", 30)):
         rate, exact, got = next((r, e, g) for n, m, r, e, g in rates if (n, m) == (name, "paste"))
         met = rate >= goal and exact and got == 100
         md.append("| pasting >= %d codes/s, none lost | %s | %.0f | %s |" % (goal, name, rate, "yes" if met else "no"))
+    chromium_first = next(ms for n, ms in firsts if n == "Chromium")
+    md.append("| first paste, its end key <= 50 ms | Chromium | %.0f ms | %s |" % (chromium_first, "yes" if
+                                                                                  chromium_first <= 50 else "no"))
     for name in TARGETS:
         typing = value(name, "type", 13) / value(name, "paste", 13)
         paste = value(name, "paste", 13) / value(name, "floor: one clipboard transfer", 13)

@@ -100,6 +100,39 @@ void X11FetchWatch::settle(Reader& reader)
     reader.lateMs = reader.lateMs * 7 / 8; // a late read long ago counts for less and less
 }
 
+int X11FetchWatch::clipboardQuietMs(const Reader& reader) const
+{
+    if (m_learning)
+        return kLearningQuietMs;
+    return reader.reads > 1 ? reader.quietMs : 0;
+}
+
+int X11FetchWatch::holdAfterMs() const
+{
+    // The application said it has the text in: it is done with the clipboard.
+    if (m_endedByReceipt)
+        return 0;
+    const int quiet = clipboardQuietMs(m_readers.value(m_app));
+    return quiet > 0 ? qMax<int>(0, quiet - int(m_sinceRead.elapsed())) : 0;
+}
+
+void X11FetchWatch::lateRead()
+{
+    Reader& reader = m_readers[m_app];
+    const qint64 gap = m_sinceRead.elapsed();
+    m_sinceRead.start();
+    learnGap(reader, gap);
+    if (m_learning && !m_pastedAgain) {
+        // Still within the first paste's long quiet: this read is one of its own, which tells
+        // how many this application makes.
+        reader.reads = ++m_reads;
+        settle(reader);
+        return;
+    }
+    reader.lateMs = int(qMin<qint64>(kLongestQuietMs, 2 * gap));
+    reader.quietMs = qMax(reader.quietMs, reader.lateMs);
+}
+
 void X11FetchWatch::finish()
 {
     m_endedByReceipt = false;
@@ -121,13 +154,13 @@ void X11FetchWatch::arm(const QString& text)
     m_reads = 0;
     m_waitedLonger = false;
     m_pastedAgain = false;
+    m_learning = false;
     m_quiet.stop();
 }
 
 void X11FetchWatch::disarm()
 {
     m_armed = false;
-    m_reads = 0;
     m_quiet.stop();
     m_receiptWait.stop();
 }
@@ -156,13 +189,8 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
     if (!m_armed) {
         // A read of the last paste after it was taken as over: that application needs longer.
         if (text && m_sinceDone.isValid() && m_sinceDone.elapsed() < kLongestQuietMs &&
-            m_focus.applicationOf(request->requestor) == m_app) {
-            Reader& reader = m_readers[m_app];
-            const qint64 gap = m_sinceRead.elapsed();
-            learnGap(reader, gap);
-            reader.lateMs = int(qMin<qint64>(kLongestQuietMs, 2 * gap));
-            reader.quietMs = qMax(reader.quietMs, reader.lateMs);
-        }
+            m_focus.applicationOf(request->requestor) == m_app)
+            lateRead();
         return false;
     }
     // Where the focus cannot be told (it follows the pointer), any request counts.
@@ -177,7 +205,16 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
     }
     if (m_reads > 0 && !m_receiptWait.isActive()) {
         const Reader reader = m_readers.value(m_app);
-        m_quiet.start(reader.reads == 0 || m_reads < reader.reads ? kLearningQuietMs : reader.quietMs);
+        if (reader.reads == 0)
+            m_learning = true;
+        int quiet = reader.quietMs;
+        if (m_learning)
+            quiet = kShortQuietMs;
+        else if (m_reads < reader.reads)
+            quiet = kLearningQuietMs; // a read it makes is still to come
+        else if (reader.reads > 1)
+            quiet = kAllReadQuietMs;
+        m_quiet.start(quiet);
     }
     return false; // Qt answers the request
 }

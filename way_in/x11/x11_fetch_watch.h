@@ -30,15 +30,20 @@ public:
     ~X11FetchWatch() override;
 
     // How long the focused application must leave the clipboard alone after its last read of the
-    // text: while how it reads is still being learnt; for one that reads more than once (it
-    // inserts the text later, on its own time), the gap it leaves between its reads, as a
-    // smoothed mean plus four smoothed deviations, at least the floor; and for one that reads
-    // once, long enough for GTK 4, which inserts a while after its read. A read that comes after
-    // the paste was taken as over makes it twice that read's gap for a while, up to the longest.
+    // text: while how it reads is still being learnt, a long while, though its end keys go once
+    // it has been quiet a short one, and reads in that while are still its paste's; for one that
+    // reads more than once (it inserts the text later, on its own time), the gap it leaves
+    // between its reads, as a smoothed mean plus four smoothed deviations, at least the floor;
+    // and for one that reads once, long enough for GTK 4, which inserts a while after its read.
+    // A read that comes after the paste was taken as over makes it twice that read's gap for a
+    // while, up to the longest. Once an application that reads more than once has made all its
+    // reads, its end keys wait only for its stray requests for the list of formats to stop; the
+    // clipboard is still left alone for its quiet, counted from its last read.
     static constexpr int kLearningQuietMs = 300;
     static constexpr int kQuietMs = 100; // until the gap between its reads is known
     static constexpr int kGapFloorMs = 20;
     static constexpr int kShortQuietMs = 30;
+    static constexpr int kAllReadQuietMs = 5;
     static constexpr int kLongestQuietMs = 1000;
 
     bool canObserve() const override { return true; }
@@ -47,14 +52,7 @@ public:
     bool sawText() const override { return m_reads > 0; }
     void syncAnswer() override;
     void pastedAgain() override { m_pastedAgain = true; }
-    int holdAfterMs() const override
-    {
-        // The application said it has the text in: it is done with the clipboard.
-        if (m_endedByReceipt)
-            return 0;
-        const Reader reader = m_readers.value(m_app);
-        return reader.reads > 1 ? reader.quietMs : 0;
-    }
+    int holdAfterMs() const override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message,
                            qt_compat::NativeEventResult* result) override;
@@ -70,6 +68,7 @@ private:
     int m_reads = 0;             // of the text, in this paste
     bool m_waitedLonger = false; // for reads still missing
     bool m_pastedAgain = false;
+    bool m_learning = false; // how the application reads was not known when this paste began
     quint64 m_app = 0; // the reader's application
     struct Reader {
         int reads = 0;   // of the text, for one paste; 0 while not known
@@ -82,6 +81,10 @@ private:
     void learnGap(Reader& reader, qint64 ms);
     // The quiet after the last read, from what this application did before.
     void settle(Reader& reader);
+    // How long the clipboard is left alone after a paste that is over, counted from its last read.
+    int clipboardQuietMs(const Reader& reader) const;
+    // A read by the application of the paste that was taken as over.
+    void lateRead();
     QHash<quint64, Reader> m_readers;
     QElapsedTimer m_sinceDone;
     QElapsedTimer m_sinceRead; // the last read of the text
