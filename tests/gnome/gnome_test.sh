@@ -70,34 +70,9 @@ keys() { as_user python3 "$here/mutter_keys.py" "$@" || fail "mutter's remote de
 # The shell starts in the overview; out of it, to the desktop.
 keys escape escape
 
-# The reader's line.
-start_reader "$work" "$here/../e2e/fake_reader.py"
-case $? in
-  1) fail "the fake reader made no line" ;;
-  2) skip "cannot bind $(cat "$work/line") over /dev/ttyS0" ;;
-esac
-chmod 666 "$(cat "$work/line")"
-scan() { printf '%s\n' "$1" >"$work/codes"; }
+. "$here/../gui/portal_desktop.sh"
+portal_setup
 
-as_user "$FYRO" --diagnose >"$work/diagnose" 2>&1
-grep -q 'way in: *RemoteDesktop portal' "$work/diagnose" || fail "--diagnose says: $(cat "$work/diagnose")"
-ok "--diagnose: the RemoteDesktop portal, found by the bus before it runs"
-
-printf '[comm]\nport=ttyS0\n[config]\nencoding=UTF8\nendkey1=Enter\n[other]\nwaittimes=5000\n[line]\nopen=1\n' \
-  >"$work/fyro/fyro.ini"
-chown $user "$work/fyro/fyro.ini"
-# start_target NAME: an entry that appends each submission to $work/fyro/submitted-NAME: GTK 3
-# or GTK 4 (NAME 3 or 4), or the Qt target (qt).
-start_target() {
-  if [ "$1" = qt ]; then
-    as_user env QT_QPA_PLATFORM=wayland "$TARGET" submit "$work/fyro/submitted-qt" >>"$work/targets.log" 2>&1 &
-  else
-    as_user env FYRO_GTK="$1" python3 "$here/../delivery/gtk_target.py" submit "$work/fyro/submitted-$1" \
-      >>"$work/targets.log" 2>&1 &
-  fi
-  pids="$pids $!"
-  sleep 2
-}
 # start_fyro ANSWER...: Fyro opens the port, the desktop asks, the keys answer.
 start_fyro() {
   pkill -u $user -f "$FYRO" 2>/dev/null
@@ -109,22 +84,6 @@ start_fyro() {
   sleep 1
   keys "$@"
   sleep 1
-}
-# burst GTK NAME GAP: 40 codes GAP seconds apart; each must be submitted once, whole, in order.
-burst() {
-  out="$work/fyro/submitted-$1"
-  # Emptied, not removed: the Qt target keeps the file open; and the user's, for the targets.
-  : >"$out"
-  chown $user "$out"
-  i=0
-  while [ $i -lt 40 ]; do
-    printf '%s-%03d\n' "$2" $i
-    sleep "$3"
-    i=$((i + 1))
-  done >"$work/codes"
-  want=$(i=0; while [ $i -lt 40 ]; do printf '%s-%03d\n' "$2" $i; i=$((i + 1)); done)
-  wait_for '[ "$(cat "$out" 2>/dev/null)" = "$want" ]' 100 ||
-    fail "GTK $1, $2: $(wc -l <"$out" 2>/dev/null) lines: $(tr '\n' ' ' <"$out" 2>/dev/null)"
 }
 
 start_target 3

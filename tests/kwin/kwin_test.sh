@@ -62,46 +62,8 @@ pids="$pids $!"
 wait_for '[ -S "$work/run/wayland-0" ] && as_user dbus-send --session --print-reply --dest=org.kde.KWin \
   /KWin org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1' 300 || fail "KWin did not start"
 
-start_reader "$work" "$here/../e2e/fake_reader.py"
-case $? in
-  1) fail "the fake reader made no line" ;;
-  2) skip "cannot bind $(cat "$work/line") over /dev/ttyS0" ;;
-esac
-chmod 666 "$(cat "$work/line")"
-scan() { printf '%s\n' "$1" >"$work/codes"; }
-
-as_user "$FYRO" --diagnose >"$work/diagnose" 2>&1
-grep -q 'way in: *RemoteDesktop portal' "$work/diagnose" || fail "--diagnose says: $(cat "$work/diagnose")"
-ok "--diagnose: the RemoteDesktop portal, found by the bus before it runs"
-
-printf '[comm]\nport=ttyS0\n[config]\nencoding=UTF8\nendkey1=Enter\n[other]\nwaittimes=5000\n[line]\nopen=1\n' \
-  >"$work/fyro/fyro.ini"
-chown $user "$work/fyro/fyro.ini"
-start_target() {
-  if [ "$1" = qt ]; then
-    as_user env QT_QPA_PLATFORM=wayland "$TARGET" submit "$work/fyro/submitted-qt" >>"$work/targets.log" 2>&1 &
-  else
-    as_user env FYRO_GTK="$1" python3 "$here/../delivery/gtk_target.py" submit "$work/fyro/submitted-$1" \
-      >>"$work/targets.log" 2>&1 &
-  fi
-  pids="$pids $!"
-  sleep 2
-}
-# burst NAME CODE GAP: 40 codes GAP seconds apart; each must be submitted once, whole, in order.
-burst() {
-  out="$work/fyro/submitted-$1"
-  : >"$out"
-  chown $user "$out"
-  i=0
-  while [ $i -lt 40 ]; do
-    printf '%s-%03d\n' "$2" $i
-    sleep "$3"
-    i=$((i + 1))
-  done >"$work/codes"
-  want=$(i=0; while [ $i -lt 40 ]; do printf '%s-%03d\n' "$2" $i; i=$((i + 1)); done)
-  wait_for '[ "$(cat "$out" 2>/dev/null)" = "$want" ]' 100 ||
-    fail "$1, $2: $(wc -l <"$out" 2>/dev/null) lines: $(tr '\n' ' ' <"$out" 2>/dev/null)"
-}
+. "$here/../gui/portal_desktop.sh"
+portal_setup
 
 # Fyro first, then the target, which KWin gives the focus as it maps it. KDE's portal grants a
 # session that only types without asking; the first code must come whole all the same.

@@ -1,0 +1,54 @@
+# Shell pieces shared by the tests on real desktops that type through the RemoteDesktop portal
+# (GNOME, KDE). Sourced after lib.sh, once the desktop runs; they use the script's $work, $user,
+# $here, $FYRO, $TARGET, $pids and its own as_user and fail.
+
+# portal_setup: the reader's line over /dev/ttyS0, --diagnose naming the portal, and the settings
+# file with which Fyro opens the port at start and so asks the portal for a keyboard.
+portal_setup() {
+  start_reader "$work" "$here/../e2e/fake_reader.py"
+  case $? in
+    1) fail "the fake reader made no line" ;;
+    2) skip "cannot bind $(cat "$work/line") over /dev/ttyS0" ;;
+  esac
+  chmod 666 "$(cat "$work/line")"
+  as_user "$FYRO" --diagnose >"$work/diagnose" 2>&1
+  grep -q 'way in: *RemoteDesktop portal' "$work/diagnose" || fail "--diagnose says: $(cat "$work/diagnose")"
+  ok "--diagnose: the RemoteDesktop portal, found by the bus before it runs"
+  printf '[comm]\nport=ttyS0\n[config]\nencoding=UTF8\nendkey1=Enter\n[other]\nwaittimes=5000\n[line]\nopen=1\n' \
+    >"$work/fyro/fyro.ini"
+  chown $user "$work/fyro/fyro.ini"
+}
+
+# scan CODE: the reader sends CODE.
+scan() { printf '%s\n' "$1" >"$work/codes"; }
+
+# start_target NAME: an entry that appends each submission to $work/fyro/submitted-NAME: GTK 3
+# or GTK 4 (NAME 3 or 4), or the Qt target (qt).
+start_target() {
+  if [ "$1" = qt ]; then
+    as_user env QT_QPA_PLATFORM=wayland "$TARGET" submit "$work/fyro/submitted-qt" >>"$work/targets.log" 2>&1 &
+  else
+    as_user env FYRO_GTK="$1" python3 "$here/../delivery/gtk_target.py" submit "$work/fyro/submitted-$1" \
+      >>"$work/targets.log" 2>&1 &
+  fi
+  pids="$pids $!"
+  sleep 2
+}
+
+# burst NAME CODE GAP: 40 codes GAP seconds apart into target NAME; each must be submitted once,
+# whole, in order.
+burst() {
+  out="$work/fyro/submitted-$1"
+  # Emptied, not removed: the Qt target keeps the file open; and the user's, for the targets.
+  : >"$out"
+  chown $user "$out"
+  i=0
+  while [ $i -lt 40 ]; do
+    printf '%s-%03d\n' "$2" $i
+    sleep "$3"
+    i=$((i + 1))
+  done >"$work/codes"
+  want=$(i=0; while [ $i -lt 40 ]; do printf '%s-%03d\n' "$2" $i; i=$((i + 1)); done)
+  wait_for '[ "$(cat "$out" 2>/dev/null)" = "$want" ]' 100 ||
+    fail "target $1, $2: $(wc -l <"$out" 2>/dev/null) lines: $(tr '\n' ' ' <"$out" 2>/dev/null)"
+}
