@@ -41,7 +41,7 @@ public:
     // clipboard is still left alone for its quiet, counted from its last read.
     static constexpr int kLearningQuietMs = 300;
     static constexpr int kQuietMs = 100; // until the gap between its reads is known
-    static constexpr int kGapFloorMs = 20;
+    static constexpr int kGapFloorMs = 10;
     static constexpr int kShortQuietMs = 30;
     static constexpr int kAllReadQuietMs = 5;
     static constexpr int kLongestQuietMs = 1000;
