@@ -112,7 +112,10 @@ int X11FetchWatch::holdAfterMs() const
     // The application said it has the text in: it is done with the clipboard.
     if (m_endedByReceipt)
         return 0;
-    const int quiet = clipboardQuietMs(m_readers.value(m_app));
+    const Reader reader = m_readers.value(m_app);
+    const int quiet = clipboardQuietMs(reader);
+    if (m_besideOthers && !m_learning)
+        return reader.reads > 1 ? qMax(quiet, kBesideOthersMs) : 0; // all of it after the end keys
     return quiet > 0 ? qMax<int>(0, quiet - int(m_sinceRead.elapsed())) : 0;
 }
 
@@ -155,6 +158,7 @@ void X11FetchWatch::arm(const QString& text)
     m_waitedLonger = false;
     m_pastedAgain = false;
     m_learning = false;
+    m_besideOthers = false;
     m_quiet.stop();
 }
 
@@ -194,8 +198,11 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
         return false;
     }
     // Where the focus cannot be told (it follows the pointer), any request counts.
-    if (m_focusWindow != None && !m_focus.sameApplication(m_focusWindow, request->requestor))
+    if (m_focusWindow != None && !m_focus.sameApplication(m_focusWindow, request->requestor)) {
+        if (text)
+            m_besideOthers = true;
         return false;
+    }
     m_app = m_focus.applicationOf(request->requestor);
     if (text) {
         if (m_reads > 0 && !m_pastedAgain)
@@ -212,6 +219,8 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
             quiet = kShortQuietMs;
         else if (m_reads < reader.reads)
             quiet = kLearningQuietMs; // a read it makes is still to come
+        else if (m_besideOthers)
+            quiet = qMax(reader.quietMs, kBesideOthersMs);
         else if (reader.reads > 1)
             quiet = kAllReadQuietMs;
         m_quiet.start(quiet);

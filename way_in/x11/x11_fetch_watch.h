@@ -38,12 +38,18 @@ public:
     // A read that comes after the paste was taken as over makes it twice that read's gap for a
     // while, up to the longest. Once an application that reads more than once has made all its
     // reads, its end keys wait only for its stray requests for the list of formats to stop; the
-    // clipboard is still left alone for its quiet, counted from its last read.
+    // clipboard is still left alone for its quiet, counted from its last read. Where another
+    // program (a clipboard manager) reads the text too, Chromium may insert it well after its
+    // last read (beside CopyQ, 10 ms apart: 5 codes in 1,470 pasted empty with the short waits,
+    // none in 1,080 with these): there the end keys wait for the whole quiet after its last
+    // request, and the clipboard is left alone for it again after them, each at least
+    // kBesideOthersMs.
     static constexpr int kLearningQuietMs = 300;
     static constexpr int kQuietMs = 100; // until the gap between its reads is known
     static constexpr int kGapFloorMs = 10;
     static constexpr int kShortQuietMs = 30;
     static constexpr int kAllReadQuietMs = 5;
+    static constexpr int kBesideOthersMs = 20;
     static constexpr int kLongestQuietMs = 1000;
 
     bool canObserve() const override { return true; }
@@ -68,8 +74,9 @@ private:
     int m_reads = 0;             // of the text, in this paste
     bool m_waitedLonger = false; // for reads still missing
     bool m_pastedAgain = false;
-    bool m_learning = false; // how the application reads was not known when this paste began
-    quint64 m_app = 0; // the reader's application
+    bool m_learning = false;     // how the application reads was not known when this paste began
+    bool m_besideOthers = false; // another program read the text of this paste
+    quint64 m_app = 0;           // the reader's application
     struct Reader {
         int reads = 0;   // of the text, for one paste; 0 while not known
         int quietMs = 0; // after the last of them
