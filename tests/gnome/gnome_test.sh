@@ -27,20 +27,8 @@ if [ -z "${FYRO_GNOME_INSIDE:-}" ]; then
   FYRO_GNOME_INSIDE=1 exec $ns "$0" "$@"
 fi
 
-user=nobody
-user_session $user
-pids=""
-cleanup() {
-  # shellcheck disable=SC2086
-  kill $pids 2>/dev/null
-  pkill -u $user 2>/dev/null
-  wait 2>/dev/null
-  # The next desktop must not meet this one's last processes.
-  wait_for '! pgrep -u $user >/dev/null' 50 || pkill -KILL -u $user 2>/dev/null
-  umount /dev/ttyS0 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+. "$here/../gui/portal_desktop.sh"
+desktop_session GNOME
 fail() {
   echo "FAIL: $*"
   as_user python3 "$here/shell_shot.py" "$work/run/fail.png" 2>/dev/null && cp "$work/run/fail.png" "${SHOTS:-/tmp}/gnome-fail.png"
@@ -56,11 +44,6 @@ mkdir -p /run/dbus && mount -t tmpfs tmpfs /run/dbus || skip "cannot mount a tmp
 mount -t tmpfs -o mode=1777 tmpfs /run/lock || skip "cannot mount a tmpfs on /run/lock"
 dbus-daemon --system --fork --nopidfile || skip "no system bus could be started"
 
-as_user() {
-  setpriv --reuid=$user --regid=nogroup --clear-groups env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
-    PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 \
-    DBUS_SESSION_BUS_ADDRESS="$(cat "$work/run/bus-address" 2>/dev/null)" "$@"
-}
 as_user dbus-run-session -- sh -c "echo \"\$DBUS_SESSION_BUS_ADDRESS\" >\"$work/run/bus-address\"; \
   exec gnome-shell --headless --wayland --no-x11 --virtual-monitor 1024x768" >"$work/shell.log" 2>&1 &
 pids="$pids $!"
@@ -70,7 +53,6 @@ keys() { as_user python3 "$here/mutter_keys.py" "$@" || fail "mutter's remote de
 # The shell starts in the overview; out of it, to the desktop.
 keys escape escape
 
-. "$here/../gui/portal_desktop.sh"
 portal_setup
 
 # start_fyro ANSWER...: Fyro opens the port, the desktop asks, the keys answer.

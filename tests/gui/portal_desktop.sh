@@ -1,6 +1,32 @@
 # Shell pieces shared by the tests on real desktops that type through the RemoteDesktop portal
-# (GNOME, KDE). Sourced after lib.sh, once the desktop runs; they use the script's $work, $user,
-# $here, $FYRO, $TARGET, $pids and its own as_user and fail.
+# (GNOME, KDE). Sourced after lib.sh, inside the test's mount namespace; they use the script's
+# $here, $FYRO, $TARGET and its own fail.
+
+# desktop_session DESKTOP: the desktop's user (nobody) and its directory in $work, with the
+# cleanup that ends all of that user's processes when the script ends; as_user then runs a
+# command as that user in the session, named DESKTOP (XDG_CURRENT_DESKTOP).
+desktop_session() {
+  desktop=$1
+  user=nobody
+  user_session $user
+  pids=""
+  trap desktop_cleanup EXIT INT TERM
+}
+desktop_cleanup() {
+  # shellcheck disable=SC2086
+  kill $pids 2>/dev/null
+  pkill -u $user 2>/dev/null
+  wait 2>/dev/null
+  # The next desktop must not meet this one's last processes.
+  wait_for '! pgrep -u $user >/dev/null' 50 || pkill -KILL -u $user 2>/dev/null
+  umount /dev/ttyS0 2>/dev/null
+  rm -rf "$work"
+}
+as_user() {
+  setpriv --reuid=$user --regid=nogroup --clear-groups env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+    PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_CURRENT_DESKTOP=$desktop XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 \
+    DBUS_SESSION_BUS_ADDRESS="$(cat "$work/run/bus-address" 2>/dev/null)" "$@"
+}
 
 # portal_setup: the reader's line over /dev/ttyS0, --diagnose naming the portal, and the settings
 # file with which Fyro opens the port at start and so asks the portal for a keyboard.

@@ -25,19 +25,8 @@ if [ -z "${FYRO_KWIN_INSIDE:-}" ]; then
   FYRO_KWIN_INSIDE=1 exec $ns "$0" "$@"
 fi
 
-user=nobody
-user_session $user
-pids=""
-cleanup() {
-  # shellcheck disable=SC2086
-  kill $pids 2>/dev/null
-  pkill -u $user 2>/dev/null
-  wait 2>/dev/null
-  wait_for '! pgrep -u $user >/dev/null' 50 || pkill -KILL -u $user 2>/dev/null
-  umount /dev/ttyS0 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+. "$here/../gui/portal_desktop.sh"
+desktop_session KDE
 fail() {
   echo "FAIL: $*"
   echo "--- kwin said:"; tail -8 "$work/kwin.log"
@@ -50,11 +39,6 @@ mount -t tmpfs -o mode=1777 tmpfs /run/lock || skip "cannot mount a tmpfs on /ru
 cp /usr/bin/kwin_wayland "$work/kwin_wayland"
 chmod 755 "$work/kwin_wayland"
 
-as_user() {
-  setpriv --reuid=$user --regid=nogroup --clear-groups env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
-    PATH=/usr/bin:/bin LANG=C.UTF-8 XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 \
-    DBUS_SESSION_BUS_ADDRESS="$(cat "$work/run/bus-address" 2>/dev/null)" "$@"
-}
 as_user dbus-run-session -- sh -c "echo \"\$DBUS_SESSION_BUS_ADDRESS\" >\"$work/run/bus-address\"; \
   exec \"$work/kwin_wayland\" --virtual --no-lockscreen --socket wayland-0 --width 1024 --height 768" \
   >"$work/kwin.log" 2>&1 &
@@ -62,7 +46,6 @@ pids="$pids $!"
 wait_for '[ -S "$work/run/wayland-0" ] && as_user dbus-send --session --print-reply --dest=org.kde.KWin \
   /KWin org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1' 300 || fail "KWin did not start"
 
-. "$here/../gui/portal_desktop.sh"
 portal_setup
 
 # Fyro first, then the target, which KWin gives the focus as it maps it. KDE's portal grants a
