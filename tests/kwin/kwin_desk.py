@@ -1,6 +1,6 @@
 """What a user at a KDE desktop does by hand, for the KWin test: a click on a window, and keys.
 
-    kwin_desk.py focus NAME     activates the window whose caption or class holds NAME, through
+    kwin_desk.py focus NAME     activates the normal window whose caption or class is NAME, through
                                 KWin's scripting interface, as a click on it would
     kwin_desk.py keys CHORD...  presses chords (key names joined by '+': ctrl+v, return) through a
                                 RemoteDesktop session of the helper's own, apart from Fyro's
@@ -21,9 +21,8 @@ REMOTE = "org.freedesktop.portal.RemoteDesktop"
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 
 
-def call(name, path, interface, method, args=None, reply=None):
-    return bus.call_sync(name, path, interface, method, args, GLib.VariantType(reply) if reply else None,
-                         0, 5000, None).unpack()
+def call(name, path, interface, method, args=None):
+    return bus.call_sync(name, path, interface, method, args, None, 0, 5000, None).unpack()
 
 
 def focus(name):
@@ -40,7 +39,7 @@ def focus(name):
     os.unlink(f.name)
 
 
-def request(method, args):
+def request(method, signature, args):
     """Calls a portal method that answers through a Request object; returns its results."""
     loop = GLib.MainLoop()
     answer = {}
@@ -54,7 +53,7 @@ def request(method, args):
     path = "/org/freedesktop/portal/desktop/request/%s/%s" % (sender, token)
     bus.signal_subscribe(PORTAL, "org.freedesktop.portal.Request", "Response", path, None, 0, response)
     args[-1]["handle_token"] = GLib.Variant("s", token)
-    call(PORTAL, DESKTOP, REMOTE, method, GLib.Variant(*signature(method, args)))
+    call(PORTAL, DESKTOP, REMOTE, method, GLib.Variant(signature, tuple(args)))
     GLib.timeout_add(10000, loop.quit)
     loop.run()
     if answer.get("code") != 0:
@@ -62,14 +61,11 @@ def request(method, args):
     return answer["results"]
 
 
-def signature(method, args):
-    return {"CreateSession": "(a{sv})", "SelectDevices": "(oa{sv})", "Start": "(osa{sv})"}[method], tuple(args)
-
-
 def keys(chords):
-    session = request("CreateSession", [{"session_handle_token": GLib.Variant("s", "fyrotest")}])["session_handle"]
-    request("SelectDevices", [session, {"types": GLib.Variant("u", 1)}])
-    request("Start", [session, "", {}])
+    session = request("CreateSession", "(a{sv})",
+                      [{"session_handle_token": GLib.Variant("s", "fyrotest")}])["session_handle"]
+    request("SelectDevices", "(oa{sv})", [session, {"types": GLib.Variant("u", 1)}])  # the keyboard
+    request("Start", "(osa{sv})", [session, "", {}])
     for chord in chords:
         syms = [NAMES.get(k, ord(k[0])) for k in chord.lower().split("+")]
         for sym, state in [(s, 1) for s in syms] + [(s, 0) for s in reversed(syms)]:

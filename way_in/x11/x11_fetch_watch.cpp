@@ -100,23 +100,20 @@ void X11FetchWatch::settle(Reader& reader)
     reader.lateMs = reader.lateMs * 7 / 8; // a late read long ago counts for less and less
 }
 
-int X11FetchWatch::clipboardQuietMs(const Reader& reader) const
-{
-    if (m_learning)
-        return kLearningQuietMs;
-    return reader.reads > 1 ? reader.quietMs : 0;
-}
-
 int X11FetchWatch::holdAfterMs() const
 {
     // The application said it has the text in: it is done with the clipboard.
     if (m_endedByReceipt)
         return 0;
     const Reader reader = m_readers.value(m_app);
-    const int quiet = clipboardQuietMs(reader);
-    if (m_besideOthers && !m_learning)
-        return reader.reads > 1 ? qMax(quiet, kBesideOthersMs) : 0; // all of it after the end keys
-    return quiet > 0 ? qMax<int>(0, quiet - int(m_sinceRead.elapsed())) : 0;
+    const int sinceRead = int(m_sinceRead.elapsed());
+    if (m_learning)
+        return qMax(0, kLearningQuietMs - sinceRead);
+    if (reader.reads <= 1)
+        return 0;
+    if (m_besideOthers)
+        return qMax(reader.quietMs, kBesideOthersMs); // all of it after the end keys
+    return qMax(0, reader.quietMs - sinceRead);
 }
 
 void X11FetchWatch::lateRead()

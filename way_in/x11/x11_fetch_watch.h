@@ -88,8 +88,6 @@ private:
     void learnGap(Reader& reader, qint64 ms);
     // The quiet after the last read, from what this application did before.
     void settle(Reader& reader);
-    // How long the clipboard is left alone after a paste that is over, counted from its last read.
-    int clipboardQuietMs(const Reader& reader) const;
     // A read by the application of the paste that was taken as over.
     void lateRead();
     QHash<quint64, Reader> m_readers;
