@@ -45,6 +45,7 @@ void X11FetchWatch::quietEnded()
     }
     // A paste sent twice shows two pastes' reads, which is not how this application reads one.
     if (!m_pastedAgain) {
+        m_owedReads = reader.reads - m_reads; // a read that still comes is this paste's
         reader.reads = m_reads;
         settle(reader);
     }
@@ -77,6 +78,13 @@ void X11FetchWatch::inserted(unsigned pid, const QString& text)
 
 void X11FetchWatch::learnGap(Reader& reader, qint64 ms)
 {
+    // A read it makes is waited for however late it comes, so a gap teaches only how long the
+    // clipboard is left alone after the last one. One slow moment (351 ms among gaps of 10)
+    // holds its own paste that long; counted whole, it would hold the dozen after it nearly as
+    // long. Beside a clipboard manager, where the end keys wait for that quiet too, it counts
+    // whole.
+    if (!m_besideOthers && reader.meanGapMs >= 0)
+        ms = qMin<qint64>(ms, 2 * qMax(reader.quietMs, kGapFloorMs));
     // As a network stack estimates a round trip: a smoothed mean and a smoothed deviation.
     const double gap = double(ms);
     if (reader.meanGapMs < 0) {
@@ -109,11 +117,14 @@ int X11FetchWatch::holdAfterMs() const
     const int sinceRead = int(m_sinceRead.elapsed());
     if (m_learning)
         return qMax(0, kLearningQuietMs - sinceRead);
+    if (m_owedReads > 0)
+        return kLearningQuietMs; // a read it makes has not come yet: the text stays for it
     if (reader.reads <= 1)
         return 0;
     if (m_besideOthers)
         return qMax(reader.quietMs, kBesideOthersMs); // all of it after the end keys
-    return qMax(0, reader.quietMs - sinceRead);
+    // A slow moment between this paste's reads may last on past them: it holds this paste whole.
+    return qMax(0, qMax(reader.quietMs, m_gapMs) - sinceRead);
 }
 
 void X11FetchWatch::lateRead()
@@ -122,9 +133,12 @@ void X11FetchWatch::lateRead()
     const qint64 gap = m_sinceRead.elapsed();
     m_sinceRead.start();
     learnGap(reader, gap);
-    if (m_learning && !m_pastedAgain) {
-        // Still within the first paste's long quiet: this read is one of its own, which tells
-        // how many this application makes.
+    if (!m_pastedAgain && (m_learning || m_owedReads > 0)) {
+        // Within the first paste's long quiet, or one that the paste was given up waiting for:
+        // this read is one of its own, which tells how many this application makes. The text
+        // was still on the clipboard for it.
+        if (!m_learning)
+            --m_owedReads;
         reader.reads = ++m_reads;
         settle(reader);
         return;
@@ -153,6 +167,8 @@ void X11FetchWatch::arm(const QString& text)
     m_armed = true;
     m_reads = 0;
     m_waitedLonger = false;
+    m_owedReads = 0;
+    m_gapMs = 0;
     m_pastedAgain = false;
     m_learning = false;
     m_besideOthers = false;
@@ -202,8 +218,10 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
     }
     m_app = m_focus.applicationOf(request->requestor);
     if (text) {
-        if (m_reads > 0 && !m_pastedAgain)
+        if (m_reads > 0 && !m_pastedAgain) {
+            m_gapMs = qMax(m_gapMs, int(qMin<qint64>(m_sinceRead.elapsed(), kLongestQuietMs)));
             learnGap(m_readers[m_app], m_sinceRead.elapsed());
+        }
         m_sinceRead.start();
         ++m_reads;
     }

@@ -33,10 +33,14 @@ public:
     // text: while how it reads is still being learnt, a long while, though its end keys go once
     // it has been quiet a short one, and reads in that while are still its paste's; for one that
     // reads more than once (it inserts the text later, on its own time), the gap it leaves
-    // between its reads, as a smoothed mean plus four smoothed deviations, at least the floor;
+    // between its reads, as a smoothed mean plus four smoothed deviations, at least the floor, a
+    // gap counting for at most twice the quiet it had (it may grow fast, not leap), and at least
+    // the longest gap of this paste;
     // and for one that reads once, long enough for GTK 4, which inserts a while after its read.
-    // A read that comes after the paste was taken as over makes it twice that read's gap for a
-    // while, up to the longest. Once an application that reads more than once has made all its
+    // A read that comes after the paste was taken as over, beyond the reads it makes, makes it
+    // twice that read's gap for a while, up to the longest. A paste given up waiting for one of
+    // the reads it makes leaves the text on the clipboard a long while yet, and that read, if it
+    // comes, is the paste's own. Once an application that reads more than once has made all its
     // reads, its end keys wait only for its stray requests for the list of formats to stop; the
     // clipboard is still left alone for its quiet, counted from its last read. Where another
     // program (a clipboard manager) reads the text too, Chromium may insert it well after its
@@ -73,6 +77,8 @@ private:
     unsigned long m_focusWindow = 0;
     int m_reads = 0;             // of the text, in this paste
     bool m_waitedLonger = false; // for reads still missing
+    int m_owedReads = 0;         // still missing when this paste was taken as over
+    int m_gapMs = 0;             // the longest between two reads of this paste
     bool m_pastedAgain = false;
     bool m_learning = false;     // how the application reads was not known when this paste began
     bool m_besideOthers = false; // another program read the text of this paste
