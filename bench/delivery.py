@@ -143,12 +143,16 @@ def main():
             b.stop(p)
             t.close()
     # Chromium reads a paste twice; only its codes per second are measured.
+    after_read = float("nan")
     for method in ("paste", "type"):
         p = b.fyro_with(1000, "chromium-" + method, "[delivery]\nmethod=%s\n" % method)
         t = ChromiumTarget("chromium")
         first = first_paste(master, t)
         if method == "paste":
             firsts.append(("Chromium", first))
+            # The page's paste event comes with the first read's text: from there to the
+            # submission is how long after its read the end key went, plus Chromium's own part.
+            after_read = t.web.after_paste.get(1, float("nan"))
         rate, exact, got = b.throughput(master, b"", 100, t)
         rates.append(("Chromium", method, rate, exact, got))
         b.stop(p)
@@ -171,10 +175,9 @@ def main():
     for name, goal in (("Qt", 150), ("GTK 3", 50), ("Chromium", 30)):
         rate, exact, got = next((r, e, g) for n, m, r, e, g in rates if (n, m) == (name, "paste"))
         met = rate >= goal and exact and got == 100
-        md.append("| pasting >= %d codes/s, none lost | %s | %.0f | %s |" % (goal, name, rate, "yes" if met else "no"))
-    chromium_first = next(ms for n, ms in firsts if n == "Chromium")
-    md.append("| first paste, its end key <= 50 ms | Chromium | %.0f ms | %s |" % (chromium_first, "yes" if
-                                                                                  chromium_first <= 50 else "no"))
+        md.append("| pasting >= %d codes/s, none lost | %s | %.1f | %s |" % (goal, name, rate, "yes" if met else "no"))
+    md.append("| first paste, its end key <= 50 ms after its read (the page's paste event to its submission) "
+              "| Chromium | %.0f ms | %s |" % (after_read, "yes" if after_read <= 50 else "no"))
     for name in TARGETS:
         typing = value(name, "type", 13) / value(name, "paste", 13)
         paste = value(name, "paste", 13) / value(name, "floor: one clipboard transfer", 13)

@@ -12,10 +12,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 class WebServer:
     """Serves the page and takes the form's submissions, in the order the page numbered them.
-    on_code(seq, text) and on_ready() are called too, where given, from the server's threads."""
+    on_code(seq, text) and on_ready() are called too, where given, from the server's threads.
+    after_paste holds, for each submission after a paste, the milliseconds since its paste event."""
 
     def __init__(self, on_code=None, on_ready=None):
         self.codes = {}
+        self.after_paste = {}
         self.ready = 0
         outer = self
 
@@ -37,6 +39,8 @@ class WebServer:
                 if self.path == "/code":
                     item = json.loads(body.decode("utf-8"))
                     outer.codes[item["seq"]] = item["text"]
+                    if item.get("afterPaste") is not None:
+                        outer.after_paste[item["seq"]] = item["afterPaste"]
                     if on_code:
                         on_code(item["seq"], item["text"])
                 elif self.path == "/ready":
