@@ -109,6 +109,25 @@ def first_paste(line, target):
     return (got - sent - 1000) / 1000.0 if got is not None else float("nan")
 
 
+def batch(line, target, n=100):
+    """Codes per second for a batch sent at once, each code ended by CR LF, as a reader uploading
+    the codes it stored sends them: the next code is waiting whenever Fyro is ready for it."""
+    time.sleep(0.5)  # the last code's wait is over
+    target.seen = []
+    codes = ["B%05d" % i for i in range(n)]
+    t0 = b.now_us()
+    os.write(line, "".join(c + "\r\n" for c in codes).encode())
+    last = target.wait_for(codes[-1], 30)
+    target.lines(0.3)
+    got = [text for _, text in target.seen if text in codes]
+    got = [c for i, c in enumerate(got) if i == 0 or got[i - 1] != c]
+    rate = n / ((last - t0) / 1e6) if last is not None else 0.0
+    return rate, got == codes, len(got)
+
+
+LINE_ENDS = "[line]\nframe=crlf\n"  # the rate runs: single codes end by the silence, a batch by CR LF
+
+
 def main():
     master, slave = b.pty.openpty()
     b.tty.setraw(slave)
@@ -116,6 +135,7 @@ def main():
     rows = []  # target, what, length, median, p99
     rates = []  # target, method, codes/s, in order
     firsts = []  # target, ms
+    batches = []  # target, method, codes/s, in order
     for name, (command, title) in TARGETS.items():
         for length in LENGTHS:
             t = b.Target("floor", command, title)
@@ -134,18 +154,19 @@ def main():
                 rows.append((name, method, length, med, p99))
             b.stop(p)
             t.close()
-            p = b.fyro_with(1000, "rate-" + method, "[delivery]\nmethod=%s\n" % method)
+            p = b.fyro_with(1000, "rate-" + method, "[delivery]\nmethod=%s\n" % method + LINE_ENDS)
             t = b.Target("rate", command, title)
             if method == "paste":
                 firsts.append((name, first_paste(master, t)))
             rate, exact, got = b.throughput(master, b"", 100, t)
             rates.append((name, method, rate, exact, got))
+            batches.append((name, method, *batch(master, t)))
             b.stop(p)
             t.close()
     # Chromium reads a paste twice; only its codes per second are measured.
     after_read = float("nan")
     for method in ("paste", "type"):
-        p = b.fyro_with(1000, "chromium-" + method, "[delivery]\nmethod=%s\n" % method)
+        p = b.fyro_with(1000, "chromium-" + method, "[delivery]\nmethod=%s\n" % method + LINE_ENDS)
         t = ChromiumTarget("chromium")
         first = first_paste(master, t)
         if method == "paste":
@@ -155,6 +176,7 @@ def main():
             after_read = t.web.after_paste.get(1, float("nan"))
         rate, exact, got = b.throughput(master, b"", 100, t)
         rates.append(("Chromium", method, rate, exact, got))
+        batches.append(("Chromium", method, *batch(master, t)))
         b.stop(p)
         t.close()
 
@@ -167,6 +189,10 @@ def main():
     md += ["| %s | %s | %d | %.2f | %.2f |" % r for r in rows]
     md += ["", "| target | way | codes/s, none lost | arrived in order |", "|---|---|---|---|"]
     md += ["| %s | %s | %.0f | %d of 100%s |" % (n, m, r, g, "" if e else ", NOT in order") for n, m, r, e, g in rates]
+    md += ["", "A batch of 100 codes written at once, each ended by CR LF, from the first byte to the last code in "
+           "the target:", "", "| target | way | codes/s, none lost | arrived in order |", "|---|---|---|---|"]
+    md += ["| %s | %s | %.0f | %d of 100%s |" % (n, m, r, g, "" if e else ", NOT in order")
+           for n, m, r, e, g in batches]
     md += ["", "First paste into an application, from the last byte on the line (less the 1 ms silence) to its "
            "text in the target (Qt, GTK 3: before the end key) or its submission by the end key (Chromium):", "",
            "| target | first paste (ms) |", "|---|---|"]
