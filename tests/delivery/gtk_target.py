@@ -6,6 +6,11 @@
                                 view holds (written whole on every change, then renamed)
     gtk_target.py stamps FILE   one text view; for every change, writes "MICROSECONDS LINE" for
                                 its last line to FILE (a pipe), on the monotonic clock
+    gtk_target.py twice FILE N MS
+                                no text widget: Ctrl+V reads the clipboard's text twice, as
+                                Chromium does, the second read 10 ms after the first, or MS ms
+                                on paste number N (a stall); each paste appends "FIRST SECOND"
+                                to FILE, and each Enter a line "<Enter>"
 
 Run with the system's Python, which has the GTK bindings.
 """
@@ -28,6 +33,8 @@ def main():
     mode, out = sys.argv[1], sys.argv[2]
     if GTK == "4":
         Gtk.init()
+    if mode == "twice":
+        return reads_twice(out, int(sys.argv[3]), int(sys.argv[4]))
     window = Gtk.Window(title="fyro-gtk-target")
     if mode in ("stamps", "view"):
         view = Gtk.TextView()
@@ -70,6 +77,37 @@ def main():
         window.connect("destroy", lambda *_: loop.quit())
         window.show_all()
     loop.run()
+
+
+def reads_twice(out, stalled, stall_ms):
+    from gi.repository import Gdk
+
+    window = Gtk.Window(title="fyro-twice-target")
+    clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
+    pastes = [0]
+
+    def write(line):
+        with open(out, "a", encoding="utf-8") as f:
+            f.write(line + "\n")
+
+    def key(_, event):
+        if event.keyval in (Gdk.KEY_Return, Gdk.KEY_KP_Enter):
+            write("<Enter>")
+        elif event.keyval in (Gdk.KEY_v, Gdk.KEY_V) and event.state & Gdk.ModifierType.CONTROL_MASK:
+            pastes[0] += 1
+            wait = stall_ms if pastes[0] == stalled else 10
+
+            def second(_, first):
+                clipboard.request_text(lambda _, text: write("%s %s" % (first, text)))
+                return False
+            clipboard.request_text(lambda c, first: GLib.timeout_add(wait, second, c, first))
+        return True
+
+    window.connect("key-press-event", key)
+    window.connect("destroy", lambda *_: Gtk.main_quit())
+    window.set_default_size(300, 100)
+    window.show_all()
+    Gtk.main()
 
 
 if __name__ == "__main__":

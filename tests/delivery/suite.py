@@ -773,6 +773,50 @@ def repeated_keys(line, targets):
             proc.wait(5)
 
 
+def late_second_read(line, targets):
+    """An application that reads each paste twice, as Chromium does, stalls once between its two
+    reads for longer than Fyro waits for the second (a busy moment). Fyro gives that paste up as
+    over without it, but the text stays on the clipboard for the late read, so it is still that
+    paste's own code, not the next one, which waits on the line; and the codes after it go on."""
+    for t in targets.values():
+        t.stop()
+    out = os.path.join(WORK, "twice.txt")
+    open(out, "w").close()
+    # No accessibility bridge: its insertions would end the pastes before their reads.
+    proc = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "gtk_target.py"), "twice", out, "3", "1380"],
+                            env=dict(os.environ, NO_AT_BRIDGE="1"), start_new_session=True)
+    fyro = None
+    try:
+        window = wait_for(lambda: find_window("^fyro-twice-target$"), 15)
+        if not window:
+            raise RuntimeError("the target did not show its window")
+        fyro = Fyro(line, None, 20000, name="fyro-twice")
+        fyro.open_port()
+        activate(window)
+        codes = ["TWICE-%d" % i for i in range(6)]
+        send(line, codes, 50)
+
+        def pastes():
+            with open(out, encoding="utf-8") as f:
+                return [l.split() for l in f.read().splitlines() if l != "<Enter>"]
+        wait_for(lambda: len(pastes()) >= len(codes), 20)
+        time.sleep(0.5)
+        got = pastes()
+        want = [[PREFIX + c + SUFFIX] * 2 for c in codes]
+        if got != want:
+            log("FAIL: late second read: each paste's two reads should be its own code\n   got %s" % got)
+            failures.append("late second read")
+        else:
+            log("ok: late second read: %d pastes, each read twice as its own code, one read 1.38 s late"
+                % len(got))
+    finally:
+        if fyro:
+            fyro.stop()
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGTERM)
+            proc.wait(5)
+
+
 def killed_while_typing(line, targets):
     """Fyro killed in the middle of a typed code, the X server paused so that only part of its key
     stream gets there: keys left down (Shift among them) and spare keys left bound. The next Fyro
@@ -1002,7 +1046,8 @@ def main():
         managers.use(None)
         run("setxkbmap", "us")
         for scenario in (profiles_by_window, own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
-                         line_content, terminal_lines, repeated_keys, killed_while_typing, two_fyros):
+                         line_content, terminal_lines, repeated_keys, late_second_read, killed_while_typing,
+                         two_fyros):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue
             try:
