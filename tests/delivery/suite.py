@@ -368,6 +368,15 @@ class Fyro:
 # ---------------------------------------------------------------- the runs
 
 
+def stop_beside(fyro, proc):
+    """Stops a scenario's Fyro, where it started, and the program it ran beside (its own group)."""
+    if fyro:
+        fyro.stop()
+    if proc.poll() is None:
+        os.killpg(proc.pid, signal.SIGTERM)
+        proc.wait(5)
+
+
 def codes_for(charset, count, tag):
     pool = ASCII if charset == "ascii" else UTF8
     return [pool[i % len(pool)].format(n="%s%d" % (tag, i)) for i in range(count)]
@@ -712,11 +721,7 @@ def terminal_lines(line, targets):
             failures.append("terminal lines")
             shot("fail terminal lines")
     finally:
-        if fyro:
-            fyro.stop()
-        if proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGTERM)
-            proc.wait(5)
+        stop_beside(fyro, proc)
 
 
 def repeated_keys(line, targets):
@@ -766,11 +771,7 @@ def repeated_keys(line, targets):
         else:
             log("ok: %s typed: %d presses, no release and press of one key at one server time" % (code, len(presses)))
     finally:
-        if fyro:
-            fyro.stop()
-        if proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGTERM)
-            proc.wait(5)
+        stop_beside(fyro, proc)
 
 
 def late_second_read(line, targets):
@@ -810,11 +811,7 @@ def late_second_read(line, targets):
             log("ok: late second read: %d pastes, each read twice as its own code, one read 1.38 s late"
                 % len(got))
     finally:
-        if fyro:
-            fyro.stop()
-        if proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGTERM)
-            proc.wait(5)
+        stop_beside(fyro, proc)
 
 
 def killed_while_typing(line, targets):
