@@ -53,9 +53,9 @@ ROWS = [
     ("gtk copyq gr 10 ascii paste", "gtk", "copyq", "gr", 10, "ascii", "paste"),
     ("chromium us 50 ascii paste", "chromium", None, "us", 50, "ascii", "paste"),
     ("chromium us 10 utf8 paste", "chromium", None, "us", 10, "utf8", "paste"),
-    # Chromium beside a clipboard manager now and then inserts an empty paste (seen with CopyQ
-    # at 20 ms apart, one code in 20, in a fresh-clone run): a fault still open, told in the
-    # manual. The pairing runs typed, as a user would set it up until it is mended.
+    # Chromium now and then drops a pasted code (an empty submission), beside a clipboard
+    # manager too (seen with CopyQ at 20 ms apart, one code in 20, in a fresh-clone run): a
+    # fault still open, told in the manual. The pairing runs typed, as the manual advises.
     ("chromium clipman us 50 utf8 type", "chromium", "clipman", "us", 50, "utf8", "type"),
     ("chromium de 50 ascii paste", "chromium", None, "de", 50, "ascii", "paste"),
     ("chromium gr 500 utf8 paste", "chromium", None, "gr", 500, "utf8", "paste"),

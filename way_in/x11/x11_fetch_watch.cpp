@@ -78,13 +78,8 @@ void X11FetchWatch::inserted(unsigned pid, const QString& text)
 
 void X11FetchWatch::learnGap(Reader& reader, qint64 ms)
 {
-    // A read it makes is waited for however late it comes, so a gap teaches only how long the
-    // clipboard is left alone after the last one. One slow moment (351 ms among gaps of 10)
-    // holds its own paste that long; counted whole, it would hold the dozen after it nearly as
-    // long. Beside a clipboard manager, where the end keys wait for that quiet too, it counts
-    // whole.
-    if (!m_besideOthers && reader.meanGapMs >= 0)
-        ms = qMin<qint64>(ms, 2 * qMax(reader.quietMs, kGapFloorMs));
+    // A slow gap (351 ms among gaps of 10) counts whole: a busy moment tends to last for the
+    // next pastes too, and Chromium drops a paste whose clipboard changes before it is done.
     // As a network stack estimates a round trip: a smoothed mean and a smoothed deviation.
     const double gap = double(ms);
     if (reader.meanGapMs < 0) {
@@ -123,8 +118,7 @@ int X11FetchWatch::holdAfterMs() const
         return 0;
     if (m_besideOthers)
         return qMax(reader.quietMs, kBesideOthersMs); // all of it after the end keys
-    // A slow moment between this paste's reads may last on past them: it holds this paste whole.
-    return qMax(0, qMax(reader.quietMs, m_gapMs) - sinceRead);
+    return qMax(0, reader.quietMs - sinceRead);
 }
 
 void X11FetchWatch::lateRead()
@@ -168,7 +162,6 @@ void X11FetchWatch::arm(const QString& text)
     m_reads = 0;
     m_waitedLonger = false;
     m_owedReads = 0;
-    m_gapMs = 0;
     m_pastedAgain = false;
     m_learning = false;
     m_besideOthers = false;
@@ -218,10 +211,8 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
     }
     m_app = m_focus.applicationOf(request->requestor);
     if (text) {
-        if (m_reads > 0 && !m_pastedAgain) {
-            m_gapMs = qMax(m_gapMs, int(qMin<qint64>(m_sinceRead.elapsed(), kLongestQuietMs)));
+        if (m_reads > 0 && !m_pastedAgain)
             learnGap(m_readers[m_app], m_sinceRead.elapsed());
-        }
         m_sinceRead.start();
         ++m_reads;
     }

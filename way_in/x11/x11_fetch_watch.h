@@ -33,9 +33,7 @@ public:
     // text: while how it reads is still being learnt, a long while, though its end keys go once
     // it has been quiet a short one, and reads in that while are still its paste's; for one that
     // reads more than once (it inserts the text later, on its own time), the gap it leaves
-    // between its reads, as a smoothed mean plus four smoothed deviations, at least the floor, a
-    // gap counting for at most twice the quiet it had (it may grow fast, not leap), and at least
-    // the longest gap of this paste;
+    // between its reads, as a smoothed mean plus four smoothed deviations, at least the floor;
     // and for one that reads once, long enough for GTK 4, which inserts a while after its read.
     // A read that comes after the paste was taken as over, beyond the reads it makes, makes it
     // twice that read's gap for a while, up to the longest. A paste given up waiting for one of
@@ -78,7 +76,6 @@ private:
     int m_reads = 0;             // of the text, in this paste
     bool m_waitedLonger = false; // for reads still missing
     int m_owedReads = 0;         // still missing when this paste was taken as over
-    int m_gapMs = 0;             // the longest between two reads of this paste
     bool m_pastedAgain = false;
     bool m_learning = false;     // how the application reads was not known when this paste began
     bool m_besideOthers = false; // another program read the text of this paste
