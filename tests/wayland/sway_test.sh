@@ -220,8 +220,9 @@ paste_row() {
   sleep 0.3
   burst P- "$count" "${5:-0.05}"
   { echo "PASTE-1"; echo "Grüße-東京-€-Ω"; seq -f 'P-%03g' 1 "$count"; } >"$work/want"
-  wait_for '[ "$(grep -c . "$got")" -ge $((count + 2)) ]' 300 ||
-    fail "$1 got $(grep -c . "$got") of $((count + 2)): $(diff "$work/want" "$got" | head -5)"
+  # Every code with its Enter: a text view has the last code's text a moment before its line end.
+  wait_for '[ "$(wc -l <"$got")" -ge $((count + 2)) ]' 300 ||
+    fail "$1 got $(wc -l <"$got") of $((count + 2)) lines: $(diff "$work/want" "$got" | head -5)"
   if [ "${3:-}" = numbered ]; then sort -n "$got" | cut -d' ' -f2-; else cat "$got"; fi >"$work/got"
   cmp -s "$work/want" "$work/got" || fail "$1: $(diff "$work/want" "$work/got" | head -5)"
   grep -qx "$last" "$work/manager" || fail "$1: the clipboard manager never saw $last, so it was not pasted"
