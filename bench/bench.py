@@ -180,6 +180,13 @@ def latency(line, silence_us, terminator, n=50, target=None, code_of=lambda i: "
     return statistics.median(late), late[min(len(late) - 1, int(0.99 * len(late)))], len(late)
 
 
+def arrived(target, codes):
+    """The codes among the lines the target stamped, in their order, each once: the last stamp of
+    a line is the whole line, so a line stamped again as it grew counts once."""
+    got = [text for _, text in target.seen if text in codes]
+    return [c for i, c in enumerate(got) if i == 0 or got[i - 1] != c]
+
+
 def throughput(line, terminator, n=300, target=None):
     """Codes per second into the target, each sent once the one before has arrived."""
     t = target or Target("throughput")
@@ -194,9 +201,7 @@ def throughput(line, terminator, n=300, target=None):
     t.lines(0.3)
     if not target:
         t.close()
-    # Every code once, in order: the last stamp of each line is the whole line.
-    got = [text for _, text in t.seen if text in codes]
-    got = [c for i, c in enumerate(got) if i == 0 or got[i - 1] != c]
+    got = arrived(t, codes)
     return n / elapsed, got == codes, len(got)
 
 
@@ -218,9 +223,7 @@ def two_readers(lines, n=150):
     elapsed = (now_us() - t0) / 1e6
     t.lines(0.3)
     t.close()
-    everything = set(series[0]) | set(series[1])
-    got = [text for _, text in t.seen if text in everything]
-    got = [c for i, c in enumerate(got) if i == 0 or got[i - 1] != c]
+    got = arrived(t, set(series[0]) | set(series[1]))
     exact = all([c for c in got if c[0] == codes[0][0]] == codes for codes in series)
     return sent / elapsed, exact, len(got)
 

@@ -119,8 +119,7 @@ def batch(line, target, n=100):
     os.write(line, "".join(c + "\r\n" for c in codes).encode())
     last = target.wait_for(codes[-1], 30)
     target.lines(0.3)
-    got = [text for _, text in target.seen if text in codes]
-    got = [c for i, c in enumerate(got) if i == 0 or got[i - 1] != c]
+    got = b.arrived(target, codes)
     rate = n / ((last - t0) / 1e6) if last is not None else 0.0
     return rate, got == codes, len(got)
 
@@ -187,12 +186,13 @@ def main():
           (b.time.strftime("%Y-%m-%d"), os.uname().release, os.cpu_count(), N, SILENCE_US // 1000), "",
           "| target | way | characters | median (ms) | p99 (ms) |", "|---|---|---|---|---|"]
     md += ["| %s | %s | %d | %.2f | %.2f |" % r for r in rows]
-    md += ["", "| target | way | codes/s, none lost | arrived in order |", "|---|---|---|---|"]
-    md += ["| %s | %s | %.0f | %d of 100%s |" % (n, m, r, g, "" if e else ", NOT in order") for n, m, r, e, g in rates]
+
+    def rate_table(items):
+        return ["| target | way | codes/s, none lost | arrived in order |", "|---|---|---|---|"] + [
+            "| %s | %s | %.0f | %d of 100%s |" % (n, m, r, g, "" if e else ", NOT in order") for n, m, r, e, g in items]
+    md += [""] + rate_table(rates)
     md += ["", "A batch of 100 codes written at once, each ended by CR LF, from the first byte to the last code in "
-           "the target:", "", "| target | way | codes/s, none lost | arrived in order |", "|---|---|---|---|"]
-    md += ["| %s | %s | %.0f | %d of 100%s |" % (n, m, r, g, "" if e else ", NOT in order")
-           for n, m, r, e, g in batches]
+           "the target:", ""] + rate_table(batches)
     md += ["", "First paste into an application, from the last byte on the line (less the 1 ms silence) to its "
            "text in the target (Qt, GTK 3: before the end key) or its submission by the end key (Chromium):", "",
            "| target | first paste (ms) |", "|---|---|"]
