@@ -31,7 +31,8 @@ SILENCE_US = 20000
 
 class ChromiumTarget(b.Target):
     """The web form of the delivery tests in Chromium; each submission is stamped into a pipe
-    when the page's request reaches the server, as the other targets stamp their lines."""
+    when the page's request reaches the server, as the other targets stamp their lines, in the
+    page's own order: quick requests may overtake one another on the way."""
 
     def __init__(self, name):
         path = tempfile.mktemp(dir=b.work, prefix=name + "-")
@@ -39,10 +40,16 @@ class ChromiumTarget(b.Target):
         self.fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
         self.wfd = os.open(path, os.O_WRONLY)
         lock = threading.Lock()
+        waiting = {}  # seq: text, come before the one the page sent ahead of it
+        next_seq = 1
 
         def on_code(seq, text):
+            nonlocal next_seq
             with lock:
-                os.write(self.wfd, b"%d %s\n" % (b.now_us(), text.encode("utf-8")))
+                waiting[seq] = text
+                while next_seq in waiting:
+                    os.write(self.wfd, b"%d %s\n" % (b.now_us(), waiting.pop(next_seq).encode("utf-8")))
+                    next_seq += 1
 
         self.web = WebServer(on_code=on_code)
         profile = tempfile.mkdtemp(dir=b.work)
