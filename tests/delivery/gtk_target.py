@@ -11,6 +11,11 @@
                                 Chromium does, the second read 10 ms after the first, or MS ms
                                 on paste number N (a stall); each paste appends "FIRST SECOND"
                                 to FILE, and each Enter a line "<Enter>"
+    gtk_target.py late FILE MS  reads the text twice, 10 ms apart, and shows it MS ms after the
+                                second read, as Chromium inserts a paste on its own time: a
+                                paste whose clipboard changed before then is dropped, as
+                                Chromium drops it; appends "FIRST SECOND" or "<dropped>" to
+                                FILE, and each Enter a line "<Enter>"
 
 Run with the system's Python, which has the GTK bindings.
 """
@@ -35,6 +40,8 @@ def main():
         Gtk.init()
     if mode == "twice":
         return reads_twice(out, int(sys.argv[3]), int(sys.argv[4]))
+    if mode == "late":
+        return inserts_late(out, int(sys.argv[3]))
     window = Gtk.Window(title="fyro-gtk-target")
     if mode in ("stamps", "view"):
         view = Gtk.TextView()
@@ -79,12 +86,15 @@ def main():
     loop.run()
 
 
-def reads_twice(out, stalled, stall_ms):
+def paste_window(title, out, paste, label=None):
+    """A window without a text widget: Enter appends "<Enter>" to OUT, Ctrl+V calls
+    paste(clipboard, write), where write appends a line to OUT."""
     from gi.repository import Gdk
 
-    window = Gtk.Window(title="fyro-twice-target")
+    window = Gtk.Window(title=title)
+    if label:
+        window.add(label)
     clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
-    pastes = [0]
 
     def write(line):
         with open(out, "a", encoding="utf-8") as f:
@@ -94,13 +104,7 @@ def reads_twice(out, stalled, stall_ms):
         if event.keyval in (Gdk.KEY_Return, Gdk.KEY_KP_Enter):
             write("<Enter>")
         elif event.keyval in (Gdk.KEY_v, Gdk.KEY_V) and event.state & Gdk.ModifierType.CONTROL_MASK:
-            pastes[0] += 1
-            wait = stall_ms if pastes[0] == stalled else 10
-
-            def second(_, first):
-                clipboard.request_text(lambda _, text: write("%s %s" % (first, text)))
-                return False
-            clipboard.request_text(lambda c, first: GLib.timeout_add(wait, second, c, first))
+            paste(clipboard, write)
         return True
 
     window.connect("key-press-event", key)
@@ -108,6 +112,47 @@ def reads_twice(out, stalled, stall_ms):
     window.set_default_size(300, 100)
     window.show_all()
     Gtk.main()
+
+
+def reads_twice(out, stalled, stall_ms):
+    pastes = [0]
+
+    def paste(clipboard, write):
+        pastes[0] += 1
+        wait = stall_ms if pastes[0] == stalled else 10
+
+        def second(_, first):
+            clipboard.request_text(lambda _, text: write("%s %s" % (first, text)))
+            return False
+        clipboard.request_text(lambda c, first: GLib.timeout_add(wait, second, c, first))
+
+    paste_window("fyro-twice-target", out, paste)
+
+
+def inserts_late(out, insert_ms):
+    from gi.repository import Gdk
+
+    label = Gtk.Label(label="-")
+    changes = [0]
+    Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).connect(
+        "owner-change", lambda *_: changes.__setitem__(0, changes[0] + 1))
+
+    def insert(write, first, second, seen):
+        if changes[0] != seen:
+            write("<dropped>")
+        else:
+            label.set_text(second)  # drawn in the next frame
+            write("%s %s" % (first, second))
+        return False
+
+    def paste(clipboard, write):
+        def second(_, first):
+            clipboard.request_text(
+                lambda _, text: GLib.timeout_add(insert_ms, insert, write, first, text, changes[0]))
+            return False
+        clipboard.request_text(lambda c, first: GLib.timeout_add(10, second, c, first))
+
+    paste_window("fyro-late-target", out, paste, label)
 
 
 if __name__ == "__main__":

@@ -774,44 +774,60 @@ def repeated_keys(line, targets):
         stop_beside(fyro, proc)
 
 
+def fixture_pastes(line, targets, mode, args, codes):
+    """Codes sent 50 ms apart into gtk_target.py in MODE, with no accessibility bridge (its
+    insertions would end the pastes before their reads): the lines it wrote, Enters left out."""
+    for t in targets.values():
+        t.stop()
+    out = os.path.join(WORK, mode + ".txt")
+    open(out, "w").close()
+    proc = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "gtk_target.py"), mode, out, *args],
+                            env=dict(os.environ, NO_AT_BRIDGE="1"), start_new_session=True)
+    fyro = None
+    try:
+        window = wait_for(lambda: find_window("^fyro-%s-target$" % mode), 15)
+        if not window:
+            raise RuntimeError("the target did not show its window")
+        fyro = Fyro(line, None, 20000, name="fyro-" + mode)
+        fyro.open_port()
+        activate(window)
+        send(line, codes, 50)
+
+        def pastes():
+            with open(out, encoding="utf-8") as f:
+                return [l for l in f.read().splitlines() if l != "<Enter>"]
+        wait_for(lambda: len(pastes()) >= len(codes), 20)
+        time.sleep(0.5)
+        return pastes()
+    finally:
+        stop_beside(fyro, proc)
+
+
 def late_second_read(line, targets):
     """An application that reads each paste twice, as Chromium does, stalls once between its two
     reads for longer than Fyro waits for the second (a busy moment). Fyro gives that paste up as
     over without it, but the text stays on the clipboard for the late read, so it is still that
     paste's own code, not the next one, which waits on the line; and the codes after it go on."""
-    for t in targets.values():
-        t.stop()
-    out = os.path.join(WORK, "twice.txt")
-    open(out, "w").close()
-    # No accessibility bridge: its insertions would end the pastes before their reads.
-    proc = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "gtk_target.py"), "twice", out, "3", "1380"],
-                            env=dict(os.environ, NO_AT_BRIDGE="1"), start_new_session=True)
-    fyro = None
-    try:
-        window = wait_for(lambda: find_window("^fyro-twice-target$"), 15)
-        if not window:
-            raise RuntimeError("the target did not show its window")
-        fyro = Fyro(line, None, 20000, name="fyro-twice")
-        fyro.open_port()
-        activate(window)
-        codes = ["TWICE-%d" % i for i in range(6)]
-        send(line, codes, 50)
+    codes = ["TWICE-%d" % i for i in range(6)]
+    got = [l.split() for l in fixture_pastes(line, targets, "twice", ["3", "1380"], codes)]
+    if got != [[PREFIX + c + SUFFIX] * 2 for c in codes]:
+        log("FAIL: late second read: each paste's two reads should be its own code\n   got %s" % got)
+        failures.append("late second read")
+    else:
+        log("ok: late second read: %d pastes, each read twice as its own code, one read 1.38 s late" % len(got))
 
-        def pastes():
-            with open(out, encoding="utf-8") as f:
-                return [l.split() for l in f.read().splitlines() if l != "<Enter>"]
-        wait_for(lambda: len(pastes()) >= len(codes), 20)
-        time.sleep(0.5)
-        got = pastes()
-        want = [[PREFIX + c + SUFFIX] * 2 for c in codes]
-        if got != want:
-            log("FAIL: late second read: each paste's two reads should be its own code\n   got %s" % got)
-            failures.append("late second read")
-        else:
-            log("ok: late second read: %d pastes, each read twice as its own code, one read 1.38 s late"
-                % len(got))
-    finally:
-        stop_beside(fyro, proc)
+
+def late_insertion(line, targets):
+    """An application that reads each paste twice and inserts it a while after its second read,
+    drawing it then, and that drops a paste whose clipboard changed before, as Chromium does. The
+    next code, waiting on the line, must not go on the clipboard before the text is drawn."""
+    codes = ["LATE-%d" % i for i in range(8)]
+    got = fixture_pastes(line, targets, "late", ["60"], codes)
+    if got != ["%s %s" % (PREFIX + c + SUFFIX, PREFIX + c + SUFFIX) for c in codes]:
+        log("FAIL: late insertion: every paste should go in, its own code\n   got %s" % got)
+        failures.append("late insertion")
+    else:
+        log("ok: late insertion: %d pastes, each inserted 60 ms after its last read" % len(got))
 
 
 def killed_while_typing(line, targets):
@@ -1043,7 +1059,8 @@ def main():
         managers.use(None)
         run("setxkbmap", "us")
         for scenario in (profiles_by_window, own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
-                         line_content, terminal_lines, repeated_keys, late_second_read, killed_while_typing,
+                         line_content, terminal_lines, repeated_keys, late_second_read, late_insertion,
+                         killed_while_typing,
                          two_fyros):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue

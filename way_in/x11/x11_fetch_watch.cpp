@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <algorithm>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 X11FetchWatch::X11FetchWatch(X11Display display, std::shared_ptr<TextReceipts> receipts, QObject* parent)
@@ -19,6 +20,22 @@ X11FetchWatch::X11FetchWatch(X11Display display, std::shared_ptr<TextReceipts> r
     });
     if (m_receipts)
         connect(m_receipts.get(), &TextReceipts::inserted, this, &X11FetchWatch::inserted);
+    m_repaintWait.setSingleShot(true);
+    connect(&m_repaintWait, &QTimer::timeout, this, [this] {
+        // One that drew before may have drawn early this time; one not known yet draws nothing.
+        Reader& reader = m_readers[m_app];
+        reader.repaints = reader.repaints == Repaints::Yes ? Repaints::Unknown : Repaints::No;
+        finish();
+    });
+    if (xcb_connection_t* c = qt_compat::xcbConnection()) {
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
+        if (damage && damage->present) {
+            // A client must ask for the version before it may use the extension.
+            free(xcb_damage_query_version_reply(
+                c, xcb_damage_query_version(c, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
+            m_damageNotify = quint8(damage->first_event + XCB_DAMAGE_NOTIFY);
+        }
+    }
     Display* d = display.get();
     m_clipboard = unsigned(XInternAtom(d, "CLIPBOARD", False));
     // The text formats the toolkit offers for plain text.
@@ -56,7 +73,72 @@ void X11FetchWatch::quietEnded()
         m_receiptWait.start(TextReceipts::waitMs(reader.receipts));
         return;
     }
+    // Chromium drops a paste whose clipboard changes before it has inserted the text, which it
+    // does a while after its last request; its window then draws it.
+    if (!m_learning && reader.reads > 1 && m_damage) {
+        if (m_repaintedSinceRead) {
+            reader.repaints = Repaints::Yes;
+        } else if (reader.repaints != Repaints::No) {
+            m_repaintWait.start(kRepaintWaitMs);
+            return;
+        }
+    }
     finish();
+}
+
+void X11FetchWatch::watchRepaints()
+{
+    xcb_connection_t* c = qt_compat::xcbConnection();
+    if (!c || !m_damageNotify || m_focusWindow == None)
+        return;
+    stopWatchingRepaints();
+    if (m_focusWindow != m_drawnFor) {
+        // GTK gives the focus to an input-only child of its window, which draws nothing.
+        m_drawnFor = m_focusWindow;
+        m_drawn = xcb_window_t(m_focusWindow);
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, m_drawn), nullptr);
+        if (attributes && attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, m_drawn), nullptr);
+            m_drawn = tree ? tree->parent : XCB_NONE;
+            free(tree);
+        }
+        free(attributes);
+    }
+    if (m_drawn == XCB_NONE)
+        return;
+    m_damage = xcb_generate_id(c);
+    xcb_damage_create(c, m_damage, m_drawn, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    xcb_flush(c);
+}
+
+void X11FetchWatch::stopWatchingRepaints()
+{
+    m_repaintWait.stop();
+    if (!m_damage)
+        return;
+    if (xcb_connection_t* c = qt_compat::xcbConnection()) {
+        xcb_damage_destroy(c, m_damage);
+        xcb_flush(c);
+    }
+    m_damage = 0;
+}
+
+void X11FetchWatch::repainted()
+{
+    // The next drawing is told of only once what has been drawn is taken off.
+    if (xcb_connection_t* c = qt_compat::xcbConnection()) {
+        xcb_damage_subtract(c, m_damage, XCB_NONE, XCB_NONE);
+        xcb_flush(c);
+    }
+    if (m_reads == 0)
+        return;
+    m_repaintedSinceRead = true;
+    if (m_repaintWait.isActive()) {
+        m_repaintWait.stop();
+        m_readers[m_app].repaints = Repaints::Yes;
+        finish();
+    }
 }
 
 void X11FetchWatch::inserted(unsigned pid, const QString& text)
@@ -165,7 +247,9 @@ void X11FetchWatch::arm(const QString& text)
     m_pastedAgain = false;
     m_learning = false;
     m_besideOthers = false;
+    m_repaintedSinceRead = false;
     m_quiet.stop();
+    watchRepaints();
 }
 
 void X11FetchWatch::disarm()
@@ -173,6 +257,7 @@ void X11FetchWatch::disarm()
     m_armed = false;
     m_quiet.stop();
     m_receiptWait.stop();
+    stopWatchingRepaints();
 }
 
 void X11FetchWatch::syncAnswer()
@@ -189,7 +274,14 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
     if (eventType != "xcb_generic_event_t")
         return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_SELECTION_REQUEST)
+    const quint8 type = event->response_type & ~0x80;
+    if (m_damageNotify && type == m_damageNotify) {
+        if (!m_damage || reinterpret_cast<xcb_damage_notify_event_t*>(event)->damage != m_damage)
+            return false; // an earlier paste's, or Qt's
+        repainted();
+        return true;
+    }
+    if (type != XCB_SELECTION_REQUEST)
         return false;
     auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
     if (request->selection != m_clipboard)
@@ -215,6 +307,7 @@ bool X11FetchWatch::nativeEventFilter(const QByteArray& eventType, void* message
             learnGap(m_readers[m_app], m_sinceRead.elapsed());
         m_sinceRead.start();
         ++m_reads;
+        m_repaintedSinceRead = false;
     }
     if (m_reads > 0 && !m_receiptWait.isActive()) {
         const Reader reader = m_readers.value(m_app);

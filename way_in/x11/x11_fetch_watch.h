@@ -6,6 +6,8 @@
 // grows on a busy machine; so the first paste into an application is given a long quiet, which
 // tells how many reads it makes, and later ones wait for that many. Clipboard managers, which ask
 // for every new content, do not count, nor do requests for the list of formats on their own.
+// Chromium inserts the text a while after its last read and drops a paste whose clipboard has
+// changed by then; its window draws the text once it is in, which the DAMAGE extension shows.
 #pragma once
 
 #include "way_in/atspi/text_receipts.h"
@@ -53,6 +55,10 @@ public:
     static constexpr int kAllReadQuietMs = 5;
     static constexpr int kBesideOthersMs = 20;
     static constexpr int kLongestQuietMs = 1000;
+    // An application that reads more than once inserts the text on its own time after its last
+    // read, and its window shows the text once it is in (Chromium draws it within a frame). Its
+    // end keys, and so the next code's clipboard, wait for that drawing, at most this long.
+    static constexpr int kRepaintWaitMs = 100;
 
     bool canObserve() const override { return true; }
     void arm(const QString& text) override;
@@ -67,6 +73,9 @@ public:
 
 private:
     void quietEnded();
+    void watchRepaints();
+    void stopWatchingRepaints();
+    void repainted();
     void inserted(unsigned pid, const QString& text);
     void finish();
 
@@ -80,6 +89,8 @@ private:
     bool m_learning = false;     // how the application reads was not known when this paste began
     bool m_besideOthers = false; // another program read the text of this paste
     quint64 m_app = 0;           // the reader's application
+    // Whether the application's window was seen drawing after its last read of a paste.
+    enum class Repaints { Unknown, Yes, No };
     struct Reader {
         int reads = 0;   // of the text, for one paste; 0 while not known
         int quietMs = 0; // after the last of them
@@ -87,6 +98,7 @@ private:
         double meanGapMs = -1; // between two reads of one paste; < 0 while none was seen
         double gapDeviationMs = 0;
         int lateMs = 0; // twice the gap of the last read after a paste was taken as over
+        Repaints repaints = Repaints::Unknown;
     };
     void learnGap(Reader& reader, qint64 ms);
     // The quiet after the last read, from what this application did before.
@@ -103,6 +115,12 @@ private:
     int m_inserted = 0;            // of it, as its receipts tell
     bool m_endedByReceipt = false; // the last paste
     QTimer m_receiptWait;
+    quint8 m_damageNotify = 0;         // the DAMAGE extension's event; 0 without it
+    unsigned m_damage = 0;             // on the focused window while armed
+    unsigned long m_drawnFor = 0;      // the focus window whose drawing m_drawn is
+    unsigned m_drawn = 0;              // that window, or the one it is an input-only part of
+    bool m_repaintedSinceRead = false; // the focused window, since the last read of the text
+    QTimer m_repaintWait;
     unsigned m_clipboard = 0; // atoms of the X server, looked up once
     std::vector<unsigned> m_textFormats;
 };
