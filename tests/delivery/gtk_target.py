@@ -17,7 +17,8 @@
                                 Chromium drops it; appends "FIRST SECOND" or "<dropped>" to
                                 FILE, and each Enter a line "<Enter>"
 
-Run with the system's Python, which has the GTK bindings.
+With FYRO_TARGET_READY set, the first three modes create that file once their window has the
+keyboard focus. Run with the system's Python, which has the GTK bindings.
 """
 import os
 import sys
@@ -74,6 +75,12 @@ def main():
 
         widget.connect("activate", submit)
     window.set_default_size(400, 120)
+    ready = os.environ.get("FYRO_TARGET_READY")
+    if ready:
+        def active(w, _):
+            if w.is_active() and not os.path.exists(ready):
+                open(ready, "w").close()
+        window.connect("notify::is-active", active)
     loop = GLib.MainLoop()
     if GTK == "4":
         window.set_child(widget)

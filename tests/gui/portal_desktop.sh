@@ -49,16 +49,22 @@ portal_setup() {
 scan() { printf '%s\n' "$1" >"$work/codes"; }
 
 # start_target NAME: an entry that appends each submission to $work/fyro/submitted-NAME: GTK 3
-# or GTK 4 (NAME 3 or 4), or the Qt target (qt).
+# or GTK 4 (NAME 3 or 4), or the Qt target (qt). A GTK target is waited for until its window has
+# the focus, at most 10 s: on a busy machine GTK 4 took over 2 s, and the first codes went nowhere.
+# GNOME does not focus the first one, started before Fyro; its test brings it to the front.
 start_target() {
   if [ "$1" = qt ]; then
     as_user env QT_QPA_PLATFORM=wayland "$TARGET" submit "$work/fyro/submitted-qt" >>"$work/targets.log" 2>&1 &
-  else
-    as_user env FYRO_GTK="$1" python3 "$here/../delivery/gtk_target.py" submit "$work/fyro/submitted-$1" \
-      >>"$work/targets.log" 2>&1 &
+    pids="$pids $!"
+    sleep 2
+    return
   fi
+  ready="$work/fyro/ready-$1"
+  rm -f "$ready"
+  as_user env FYRO_GTK="$1" FYRO_TARGET_READY="$ready" python3 "$here/../delivery/gtk_target.py" submit \
+    "$work/fyro/submitted-$1" >>"$work/targets.log" 2>&1 &
   pids="$pids $!"
-  sleep 2
+  wait_for '[ -e "$ready" ]' 100 || sleep 2
 }
 
 # burst NAME CODE GAP: 40 codes GAP seconds apart into target NAME; each must be submitted once,
