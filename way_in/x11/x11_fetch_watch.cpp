@@ -22,9 +22,9 @@ X11FetchWatch::X11FetchWatch(X11Display display, std::shared_ptr<TextReceipts> r
         connect(m_receipts.get(), &TextReceipts::inserted, this, &X11FetchWatch::inserted);
     m_repaintWait.setSingleShot(true);
     connect(&m_repaintWait, &QTimer::timeout, this, [this] {
-        // One that drew before may have drawn early this time; one not known yet draws nothing.
+        // Drawing tells of the insertion as a receipt does, and is given up on as one is.
         Reader& reader = m_readers[m_app];
-        reader.repaints = reader.repaints == Repaints::Yes ? Repaints::Unknown : Repaints::No;
+        reader.repaints = TextReceipts::afterNoReceipt(reader.repaints);
         finish();
     });
     if (xcb_connection_t* c = qt_compat::xcbConnection()) {
@@ -77,8 +77,8 @@ void X11FetchWatch::quietEnded()
     // does a while after its last request; its window then draws it.
     if (!m_learning && reader.reads > 1 && m_damage) {
         if (m_repaintedSinceRead) {
-            reader.repaints = Repaints::Yes;
-        } else if (reader.repaints != Repaints::No) {
+            reader.repaints = TextReceipts::Habit::Tells;
+        } else if (reader.repaints != TextReceipts::Habit::Silent) {
             m_repaintWait.start(kRepaintWaitMs);
             return;
         }
@@ -136,7 +136,7 @@ void X11FetchWatch::repainted()
     m_repaintedSinceRead = true;
     if (m_repaintWait.isActive()) {
         m_repaintWait.stop();
-        m_readers[m_app].repaints = Repaints::Yes;
+        m_readers[m_app].repaints = TextReceipts::Habit::Tells;
         finish();
     }
 }

@@ -89,8 +89,6 @@ private:
     bool m_learning = false;     // how the application reads was not known when this paste began
     bool m_besideOthers = false; // another program read the text of this paste
     quint64 m_app = 0;           // the reader's application
-    // Whether the application's window was seen drawing after its last read of a paste.
-    enum class Repaints { Unknown, Yes, No };
     struct Reader {
         int reads = 0;   // of the text, for one paste; 0 while not known
         int quietMs = 0; // after the last of them
@@ -98,7 +96,7 @@ private:
         double meanGapMs = -1; // between two reads of one paste; < 0 while none was seen
         double gapDeviationMs = 0;
         int lateMs = 0; // twice the gap of the last read after a paste was taken as over
-        Repaints repaints = Repaints::Unknown;
+        TextReceipts::Habit repaints = TextReceipts::Habit::Unknown; // its window, after its last read
     };
     void learnGap(Reader& reader, qint64 ms);
     // The quiet after the last read, from what this application did before.
