@@ -149,7 +149,7 @@ void SerialThread::run()
     } else {
         FromPort port(m_serialPort, m_portHome);
         if (readUntilStopped(port))
-            emit sig_lineLost();
+            tell(&SerialThread::sig_lineLost);
     }
     m_running.store(true);
     // Last act, after the port has been given back: whoever joins sees all this thread did.
@@ -164,7 +164,7 @@ void SerialThread::readNetwork()
     while (m_running.load()) {
         if (!readUntilStopped(network))
             return;
-        emit sig_netLost();
+        tell(&SerialThread::sig_netLost);
         for (int pause = 500;; pause = std::min(pause * 2, 5000)) {
             if (m_wait->wait(-1, pause * 1000LL) == LineWait::Woken && !m_running.load())
                 return;
@@ -173,7 +173,7 @@ void SerialThread::readNetwork()
             if (m_netLine->reconnect(*m_wait))
                 break;
         }
-        emit sig_netBack();
+        tell(&SerialThread::sig_netBack);
     }
 }
 
@@ -183,20 +183,17 @@ void SerialThread::join()
     (void)m_published.load(std::memory_order_acquire);
 }
 
-// A function of its own so the thread sanitizer's suppression can name it: the queued call that
-// carries the block is written here, by Qt, and read by Qt in the receiving thread, across a lock
-// of Qt's that the sanitizer cannot see.
 void SerialThread::handOver(char* block, int len)
 {
     m_published.fetch_add(1, std::memory_order_release);
-    emit sig_sendCode(block, len);
+    tell(&SerialThread::sig_sendCode, block, len);
 }
 
 bool SerialThread::readUntilStopped(ReadFrom& line)
 {
     SilenceFramer framer(
         m_waitTimes, [this](char* block, int len) { handOver(block, len); },
-        [this](long long bytes) { emit sig_codeTooLong(qint64(bytes)); });
+        [this](long long bytes) { tell(&SerialThread::sig_codeTooLong, qint64(bytes)); });
     framer.setFrame(m_frame);
     char chunk[SilenceFramer::kBlockSize] = {};
     QElapsedTimer clock;

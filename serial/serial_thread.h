@@ -60,6 +60,14 @@ private:
     bool readUntilStopped(ReadFrom& line);
     void readNetwork();
     void handOver(char* block, int len);
+    // Every signal of this thread goes out here, so the thread sanitizer's suppression can name
+    // it: the queued call is written here, by Qt, and read and freed by Qt in the receiving
+    // thread, across a lock of Qt's that the sanitizer cannot see.
+    template <typename... Args>
+    [[gnu::noinline]] void tell(void (SerialThread::*signal)(Args...), Args... args)
+    {
+        (this->*signal)(args...);
+    }
 
 private:
     std::atomic<bool> m_running{true};
