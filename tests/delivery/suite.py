@@ -820,14 +820,17 @@ def late_second_read(line, targets):
 def late_insertion(line, targets):
     """An application that reads each paste twice and inserts it a while after its second read,
     drawing it then, and that drops a paste whose clipboard changed before, as Chromium does. The
-    next code, waiting on the line, must not go on the clipboard before the text is drawn."""
-    codes = ["LATE-%d" % i for i in range(8)]
-    got = fixture_pastes(line, targets, "late", ["60"], codes)
-    if got != ["%s %s" % (PREFIX + c + SUFFIX, PREFIX + c + SUFFIX) for c in codes]:
-        log("FAIL: late insertion: every paste should go in, its own code\n   got %s" % got)
-        failures.append("late insertion")
-    else:
-        log("ok: late insertion: %d pastes, each inserted 60 ms after its last read" % len(got))
+    next code, waiting on the line, must not go on the clipboard before the text is drawn: a frame
+    late, or as late as Chromium draws on a busy machine now and then (217 ms was seen)."""
+    for late_ms in (60, 220):
+        codes = ["LATE%d-%d" % (late_ms, i) for i in range(8)]
+        got = fixture_pastes(line, targets, "late", [str(late_ms)], codes)
+        if got != ["%s %s" % (PREFIX + c + SUFFIX, PREFIX + c + SUFFIX) for c in codes]:
+            log("FAIL: late insertion: every paste should go in, its own code (%d ms late)\n   got %s" %
+                (late_ms, got))
+            failures.append("late insertion")
+        else:
+            log("ok: late insertion: %d pastes, each inserted %d ms after its last read" % (len(got), late_ms))
 
 
 def killed_while_typing(line, targets):

@@ -74,12 +74,14 @@ void X11FetchWatch::quietEnded()
         return;
     }
     // Chromium drops a paste whose clipboard changes before it has inserted the text, which it
-    // does a while after its last request; its window then draws it.
+    // does a while after its last request; its window then draws it. The drawing is waited for
+    // as long as a receipt would be: on a busy machine Chromium draws a median 12 ms after its
+    // last read, but now and then 119 or 217 ms after, and a wait of 100 ms lost those pastes.
     if (!m_learning && reader.reads > 1 && m_damage) {
         if (m_repaintedSinceRead) {
             reader.repaints = TextReceipts::Habit::Tells;
         } else if (reader.repaints != TextReceipts::Habit::Silent) {
-            m_repaintWait.start(kRepaintWaitMs);
+            m_repaintWait.start(TextReceipts::waitMs(reader.repaints));
             return;
         }
     }

@@ -55,10 +55,6 @@ public:
     static constexpr int kAllReadQuietMs = 5;
     static constexpr int kBesideOthersMs = 20;
     static constexpr int kLongestQuietMs = 1000;
-    // An application that reads more than once inserts the text on its own time after its last
-    // read, and its window shows the text once it is in (Chromium draws it within a frame). Its
-    // end keys, and so the next code's clipboard, wait for that drawing, at most this long.
-    static constexpr int kRepaintWaitMs = 100;
 
     bool canObserve() const override { return true; }
     void arm(const QString& text) override;
