@@ -11,7 +11,7 @@ exactly once, whole, in order, its Enter after it (each target submits on Enter)
 
 Targets: the Qt test target, a GTK 3 entry, Chromium with a local page holding a form, and
 xterm running cat. Clipboard managers: none, xfce4-clipman, CopyQ. Layouts: us, de, gr (no Latin
-letters). Codes 500, 50 and 10 ms apart, ASCII and UTF-8, pasted and typed. After the table come
+letters). Codes 500, 50, 20 and 10 ms apart, ASCII and UTF-8, pasted and typed. After the table come
 the situations around it: Fyro's own dialog focused, Close with codes waiting, a flood past the
 bound, restore=1, and the history hint.
 """
@@ -53,10 +53,10 @@ ROWS = [
     ("gtk copyq gr 10 ascii paste", "gtk", "copyq", "gr", 10, "ascii", "paste"),
     ("chromium us 50 ascii paste", "chromium", None, "us", 50, "ascii", "paste"),
     ("chromium us 10 utf8 paste", "chromium", None, "us", 10, "utf8", "paste"),
-    # Chromium now and then drops a pasted code (an empty submission), beside a clipboard
-    # manager too (seen with CopyQ at 20 ms apart, one code in 20, in a fresh-clone run): a
-    # fault still open, told in the manual. The pairing runs typed, as the manual advises.
-    ("chromium clipman us 50 utf8 type", "chromium", "clipman", "us", 50, "utf8", "type"),
+    # Chromium drops a paste whose clipboard changes before it has put the text in, beside a
+    # clipboard manager too (once one code in 20 beside CopyQ, 20 ms apart).
+    ("chromium clipman us 50 utf8 paste", "chromium", "clipman", "us", 50, "utf8", "paste"),
+    ("chromium copyq us 20 ascii paste", "chromium", "copyq", "us", 20, "ascii", "paste"),
     ("chromium de 50 ascii paste", "chromium", None, "de", 50, "ascii", "paste"),
     ("chromium gr 500 utf8 paste", "chromium", None, "gr", 500, "utf8", "paste"),
     ("xterm us 50 ascii paste", "xterm", None, "us", 50, "ascii", "paste"),
