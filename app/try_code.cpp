@@ -1,5 +1,6 @@
 #include "try_code.h"
 
+#include "delivery/code_plan.h"
 #include "ui/settings.h"
 
 #include <QSettings>
@@ -37,17 +38,8 @@ Result run(const QString& code, const QString& windowClass)
                       settings::readText(*file, QStringLiteral("/config/suffix")), 1,
                       endKeyOf(*file, "/config/endkey1"), endKeyOf(*file, "/config/endkey2")};
     const QStringList window = windowClass.isEmpty() ? QStringList() : QStringList{windowClass};
-    if (const Profile* profile = profiles::choose(extras.profiles, window)) {
-        form = profile->applied(form);
-        if (profile->method)
-            options.method = *profile->method;
-    }
-    const DeliveryMethod method = chooseDelivery({options, window, true, true});
-    using code_content::Target;
-    const Target target = method == DeliveryMethod::Paste ? Target::Paste
-                          : isTerminal(options, window)   ? Target::Terminal
-                                                          : Target::Type;
-    const CodeDelivery d = composeDelivery(form, code, target, options.data, extras.rules);
+    const CodePlan plan = planCode(code, {form, options, window, &extras.profiles, &extras.rules});
+    const CodeDelivery& d = plan.delivery;
     if (!d.leftOut.isEmpty())
         result.out = QStringLiteral("left out: %1\n").arg(d.leftOut);
     else if (d.nothing)

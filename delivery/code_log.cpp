@@ -44,6 +44,20 @@ QString CodeLog::line(const QString& time, const Entry& e)
            QLatin1Char('\n');
 }
 
+CodeLog::Entry CodeLog::entryOf(const Scan& scan)
+{
+    // A code that never got its text (left out, dropped while waiting) is written as scanned.
+    const bool planned = scan.result != Scan::Result::LeftOut && scan.way != Scan::Way::None;
+    return {scan.port, planned ? scan.text : scan.decoded, scan.window, scan.wayText(), scan.resultText()};
+}
+
+bool CodeLog::write(const Scan& scan, QString* problem)
+{
+    if (scan.result == Scan::Result::Nothing)
+        return true;
+    return append(entryOf(scan), problem);
+}
+
 bool CodeLog::append(const Entry& entry, QString* problem)
 {
     if (m_fd < 0)

@@ -2,6 +2,8 @@
 // left out. Off unless asked for, so no scanned data is written anywhere by default.
 #pragma once
 
+#include "delivery/scan.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,12 +26,13 @@ public:
     // Opens (creating it, readable by the user alone) the file for appending; false with the
     // reason in `problem` when it cannot be.
     bool open(const QString& path, QString* problem);
-    bool isOpen() const { return m_fd >= 0; }
-    QString path() const { return m_path; }
 
     // One whole line, or none: a line that did not fit (a full disk) is taken back. False with
     // the reason when it was not written.
     bool append(const Entry& entry, QString* problem);
+    // The line of a finished code; a code empty once cleaned has none.
+    bool write(const Scan& scan, QString* problem);
+    static Entry entryOf(const Scan& scan);
 
     // One field as CSV writes it: quoted when it holds a comma, a quote or a line break.
     static QString field(const QString& text);

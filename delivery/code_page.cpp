@@ -1,28 +1,5 @@
 #include "delivery/code_page.h"
 
-#include <QtGlobal>
-
-#ifdef Q_OS_WIN
-
-// The system's ANSI code page is what the local 8-bit conversion of Qt uses there.
-namespace code_page
-{
-bool setAnsi(const QByteArray& name)
-{
-    return name.isEmpty();
-}
-QByteArray ansiName()
-{
-    return QByteArrayLiteral("ANSI");
-}
-QString decodeAnsi(const char* code)
-{
-    return QString::fromLocal8Bit(code);
-}
-} // namespace code_page
-
-#else
-
 #include <QMutex>
 #include <cerrno>
 #include <cstring>
@@ -105,5 +82,3 @@ QString decodeAnsi(const char* code)
 }
 
 } // namespace code_page
-
-#endif

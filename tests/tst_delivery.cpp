@@ -5,6 +5,7 @@
 #include "delivery/paste_delivery.h"
 #include "doubles/recording_injector.h"
 #include "test_support.h"
+#include "ui/scan_notes.h"
 #include "ui/settings.h"
 #include "way_in/null_injector.h"
 #include "way_in/paste_clipboard.h"
@@ -83,6 +84,7 @@ struct Rig {
     std::shared_ptr<ManualFetchWatch> watch = std::make_shared<ManualFetchWatch>();
     bool ownFocus = false;
     DeliveryQueue queue{rigKit(), [this] { return form; }};
+    ScanNotes notes{&queue};
     explicit Rig(DeliveryMethod method = DeliveryMethod::Paste)
     {
         queue.setOptions({method, defaultTypeIn(), false, {}});
@@ -225,7 +227,8 @@ private slots:
     void toldOnceWhenKeysCannotBeSent()
     {
         DeliveryQueue queue(kitWith(new NullInjector), [] { return DeliveryForm{}; });
-        QSignalSpy told(&queue, &DeliveryQueue::keysUnavailable);
+        ScanNotes notes(&queue);
+        QSignalSpy told(&notes, &ScanNotes::keysUnavailable);
         push(queue, "one");
         push(queue, "two");
         QTRY_COMPARE_WITH_TIMEOUT(queue.waiting(), 0, 2000);
@@ -360,7 +363,9 @@ private slots:
             return DeliveryForm{framed ? "<" : "", framed ? ">" : "", 1, end1, 0};
         });
         queue.setOptions(options);
-        QSignalSpy said(&queue, &DeliveryQueue::contentChanged);
+        ScanNotes notes(&queue);
+        QSignalSpy said(&notes, &ScanNotes::contentChanged);
+        QSignalSpy finished(&queue, &DeliveryQueue::finished);
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->setText(QStringLiteral("before"));
         push(queue, code);
@@ -378,6 +383,8 @@ private slots:
             QCOMPARE(keys->typed, text);
             QCOMPARE(clipboard->text(), QStringLiteral("before"));
         }
+        // What was changed is said from the code's record, once it is done with.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 2000);
         QCOMPARE(said.isEmpty() ? 0u : said.first().at(0).toUInt(), told);
     }
 
@@ -433,7 +440,7 @@ private slots:
     void unfetchedPasteIsGivenUp()
     {
         Rig rig;
-        QSignalSpy told(&rig.queue, &DeliveryQueue::gaveUp);
+        QSignalSpy told(&rig.notes, &ScanNotes::gaveUp);
         for (const char* c : {"1", "2", "3"})
             push(rig.queue, c);
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("3"),
@@ -449,7 +456,7 @@ private slots:
     void brokenOffPasteIsNotPastedTwice()
     {
         Rig rig;
-        QSignalSpy told(&rig.queue, &DeliveryQueue::gaveUp);
+        QSignalSpy told(&rig.notes, &ScanNotes::gaveUp);
         push(rig.queue, "1");
         push(rig.queue, "2");
         rig.watch->breakOff();
@@ -473,7 +480,8 @@ private slots:
         DeliveryQueue queue(std::move(kit), [] {
             return DeliveryForm{QStringLiteral("<"), QString(), 1, 0, 0};
         });
-        QSignalSpy told(&queue, &DeliveryQueue::keysUnavailable);
+        ScanNotes notes(&queue);
+        QSignalSpy told(&notes, &ScanNotes::keysUnavailable);
         push(queue, "A-1");
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<A-1"));
         QCOMPARE(told.count(), 1);

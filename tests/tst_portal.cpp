@@ -3,6 +3,7 @@
 // a text and of the end keys, the user's no, and the portal going away.
 #include "delivery/delivery_queue.h"
 #include "delivery/key_strokes.h"
+#include "ui/scan_notes.h"
 #include "way_in/key_injector.h"
 #include "way_in/platform_kit.h"
 #include "way_in/portal/portal_keyboard.h"
@@ -199,7 +200,8 @@ private slots:
         DeliveryQueue queue(way_in::makeKit({WayIn::Portal, "wayland", QString(), false}), [] {
             return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 0, 0};
         });
-        QSignalSpy told(&queue, &DeliveryQueue::keysUnavailable);
+        ScanNotes notes(&queue);
+        QSignalSpy told(&notes, &ScanNotes::keysUnavailable);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         queue.prepareKeys();
         queue.enqueue(qstrdup("CODE-1"), 6);
@@ -227,7 +229,8 @@ private slots:
         DeliveryQueue queue(std::move(kit), [] {
             return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 1, 0}; // UTF-8, Enter
         });
-        QSignalSpy told(&queue, &DeliveryQueue::codeNotTyped);
+        ScanNotes notes(&queue);
+        QSignalSpy told(&notes, &ScanNotes::codeNotTyped);
         queue.prepareKeys();
         QTRY_COMPARE(keys->state(), PortalKeyboard::State::Ready);
         queue.enqueue(qstrdup("A1"), 2);

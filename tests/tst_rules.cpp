@@ -1,12 +1,14 @@
 // The user's rules, profiles and record of codes: read from fyro.ini, applied on the way of each
 // code, kept as written when the file is saved.
 #include "delivery/code_log.h"
+#include "delivery/code_plan.h"
 #include "delivery/code_rules.h"
 #include "delivery/delivery_queue.h"
 #include "delivery/profiles.h"
 #include "doubles/recording_injector.h"
 #include "test_support.h"
 #include "ui/ini_text.h"
+#include "ui/scan_notes.h"
 #include "ui/settings.h"
 
 #include <QFile>
@@ -253,9 +255,14 @@ private slots:
         rig.queue.setProfiles(list);
         auto log = std::make_shared<CodeLog>();
         QVERIFY(log->open(QDir::current().filePath("codes.csv"), nullptr));
-        rig.queue.setLog(log);
-        rig.queue.setSource(QStringLiteral("ttyS0"));
-        QSignalSpy leftOut(&rig.queue, &DeliveryQueue::rulesLeftOut);
+        QList<Scan> scans;
+        QObject::connect(&rig.queue, &DeliveryQueue::finished, [log, &scans](const Scan& scan) {
+            QVERIFY(log->write(scan, nullptr));
+            scans << scan;
+        });
+        rig.queue.setSources([](int) { return CodeSource{QStringLiteral("ttyS0"), QString(), {}}; });
+        ScanNotes notes(&rig.queue);
+        QSignalSpy leftOut(&notes, &ScanNotes::rulesLeftOut);
 
         rig.push("TEST-1");
         rig.push("0042");
@@ -274,6 +281,21 @@ private slots:
         QTest::qWait(2500);
         QCOMPARE(leftOut.count(), 1); // said once per run
 
+        // One record of each code, from the line to its result.
+        QTRY_COMPARE(scans.size(), 5);
+        const Scan& second = scans[1];
+        QCOMPARE(second.bytes, QByteArray("0042"));
+        QCOMPARE(second.decoded, QStringLiteral("0042"));
+        QCOMPARE(second.code, QStringLiteral("42"));
+        QCOMPARE(second.text, QStringLiteral("<42>"));
+        QCOMPARE(second.port, QStringLiteral("ttyS0"));
+        QCOMPARE(second.window, QStringLiteral("Gedit"));
+        QCOMPARE(int(second.way), int(Scan::Way::Type));
+        QCOMPARE(int(second.result), int(Scan::Result::Delivered));
+        QCOMPARE(scans[3].profile, 1);
+        QVERIFY(scans[3].arrived.isValid() && scans[3].arrived >= second.arrived);
+        QCOMPARE(scans[2].leftOutBy, QStringLiteral("repeat=60000"));
+
         QFile file(QStringLiteral("codes.csv"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
@@ -291,6 +313,84 @@ private slots:
         struct stat st;
         QCOMPARE(::stat("codes.csv", &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
+    }
+
+    // The plan of a code, as the queue and --try make it: one profile chosen by the window, the
+    // way from the settings and the session, the text after the cleaning and the rules.
+    void plans_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QStringList>("window");
+        QTest::addColumn<int>("session"); // 0 keys and typing, 1 no typing, 2 no keys at all
+        QTest::addColumn<int>("profile");
+        QTest::addColumn<int>("way"); // Scan::Way
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("ends"); // end-key indices, 0 for none
+        QTest::addColumn<QString>("leftOut");
+        const int paste = int(Scan::Way::Paste), type = int(Scan::Way::Type),
+                  clip = int(Scan::Way::Clipboard);
+        QTest::newRow("plain") << QByteArray("0042") << QStringList{"gedit", "Gedit"} << 0 << 0 << paste
+                               << "<42>"
+                               << "1,0"
+                               << "";
+        QTest::newRow("profile by class, typed")
+            << QByteArray("7") << QStringList{"calc", "Calc"} << 0 << 1 << type << "C:7>"
+            << "2,0"
+            << "";
+        QTest::newRow("profile's way, no typing here")
+            << QByteArray("7") << QStringList{"calc", "Calc"} << 1 << 1 << paste << "C:7>"
+            << "2,0"
+            << "";
+        QTest::newRow("no keys: the clipboard")
+            << QByteArray("7\r\n") << QStringList() << 2 << 0 << clip << "<7>"
+            << "1,0"
+            << "";
+        QTest::newRow("terminal: typed, inner line end a space")
+            << QByteArray("a\nb\r") << QStringList{"xterm", "XTerm"} << 0 << 0 << type << "<a b>"
+            << "1,0"
+            << "";
+        QTest::newRow("terminal without typing: pasted")
+            << QByteArray("a\tb") << QStringList{"xterm", "XTerm"} << 1 << 0 << paste << "<a\tb>"
+            << "1,0"
+            << "";
+        QTest::newRow("left out by a rule")
+            << QByteArray("TEST-1") << QStringList{"calc"} << 0 << 1 << type << ""
+            << ""
+            << "skip/^TEST/";
+        QTest::newRow("nothing once cleaned")
+            << QByteArray("\x02\r\n") << QStringList() << 0 << 0 << paste << ""
+            << ""
+            << "";
+    }
+    void plans()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QStringList, window);
+        QFETCH(int, session);
+        QStringList problems;
+        const code_rules::RuleSet rules =
+            code_rules::parse({{"1", "skip/^TEST/"}, {"2", "s/^0+//"}}, &problems);
+        QList<Profile> list;
+        list << *profiles::parse(
+            1, {{"window", "^calc$"}, {"prefix", "C:"}, {"endkey1", "Tab"}, {"method", "type"}}, &problems);
+        QCOMPARE(problems, QStringList());
+        const PlanSituation situation{DeliveryForm{"<", ">", 1, 1, 0},
+                                      DeliveryOptions{DeliveryMethod::Paste, defaultTypeIn(), false, {}},
+                                      window,
+                                      &list,
+                                      &rules,
+                                      session < 2,
+                                      session == 0,
+                                      true};
+        const CodePlan plan = planCode(QString::fromLatin1(code), situation);
+        QTEST(plan.profile, "profile");
+        QTEST(int(plan.way), "way");
+        QTEST(plan.delivery.text, "text");
+        QStringList ends;
+        for (int key : plan.delivery.ends)
+            ends << QString::number(key);
+        QTEST(ends.join(QLatin1Char(',')), "ends");
+        QTEST(plan.delivery.leftOut, "leftOut");
     }
 
     // fyro --try as a table of command lines, on one fyro.ini.

@@ -1,16 +1,17 @@
 #include "dialog.h"
 
+#include "delivery/code_log.h"
 #include "delivery/code_page.h"
 #include "delivery/delivery_queue.h"
 #include "notice.h"
 #include "port_combo.h"
 #include "port_tracker.h"
+#include "scan_notes.h"
 #include "serial/silence_framer.h"
 #include "settings.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLayout>
@@ -43,33 +44,76 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     const QSettings& file = *settingsFile;
     m_language = settings::readInt(file, settings::kLanguage);
     m_waitTimes = settings::readInt(file, settings::kWaitTimes);
-    if (m_language == 1) {
-        // Installed before the tray actions are made, so their texts come out translated too.
-        if (m_translator.load(QStringLiteral(":/langu/language/CN.qm"), QString(), QString(), QString())) {
-            QCoreApplication::installTranslator(&m_translator);
-            ui.retranslateUi(this);
-        } else {
-            // Built in, so this is a broken build rather than anything the user can mend.
-            std::fprintf(stderr, "fyro: the Chinese catalogue could not be loaded; the texts stay English\n");
-        }
-    }
+    if (m_language == 1)
+        useChinese();
     m_thread.setSerialPort(&m_serialPort);
     if (m_waitTimes < 1)
         m_waitTimes = 40000;
     m_thread.setWaitTimes(m_waitTimes);
-    m_clipboard = QGuiApplication::clipboard();
 
+    const settings::LineOptions line = setUpPorts(file, std::move(ports), &problems);
+    ui.m_space->hide();
+    ui.m_set->hide();
+    g_panelCollapsed = 1;
+
+    buildTray();
+    const WayChoice way = keys.way;
+    setUpDelivery(std::move(keys), file, &problems);
+    m_notice = new Notice(this);
+    connectSignals();
+    connectDelivery();
+
+    // An end without the destructor (the X server gone: the platform ends the process at once)
+    // still saves the choices of this run.
+    static const bool registered = std::atexit(&Dialog::saveAtAbruptExit) == 0;
+    Q_UNUSED(registered);
+    s_unsaved = this;
+
+    sayWayProblems(way, &problems);
+    if (fileProblem.isEmpty()) {
+        const QString why = settings::writeProblem(settings::kFileName);
+        if (!why.isEmpty())
+            problems << tr("The settings cannot be saved (%1): changes made now are lost at exit.").arg(why);
+    } else {
+        problems.prepend(fileProblem);
+    }
+    // [line] open=1: the port opens as Open would open it, a failure said as for Open.
+    if (line.openAtStart)
+        QTimer::singleShot(0, this, [this] { openPort(true); });
+    if (!problems.isEmpty()) {
+        const QString text = problems.join(QLatin1Char('\n'));
+        std::fprintf(stderr, "fyro: %s\n", qPrintable(text));
+        QTimer::singleShot(0, this, [this, text] { tell(text); });
+    }
+}
+
+void Dialog::useChinese()
+{
+    // Installed before the tray actions are made, so their texts come out translated too.
+    if (m_translator.load(QStringLiteral(":/langu/language/CN.qm"), QString(), QString(), QString())) {
+        QCoreApplication::installTranslator(&m_translator);
+        ui.retranslateUi(this);
+    } else {
+        // Built in, so this is a broken build rather than anything the user can mend.
+        std::fprintf(stderr, "fyro: the Chinese catalogue could not be loaded; the texts stay English\n");
+    }
+}
+
+settings::LineOptions Dialog::setUpPorts(const QSettings& file, std::unique_ptr<PortSource> ports,
+                                         QStringList* problems)
+{
     m_ports = new PortTracker(std::move(ports), ui.m_port, this);
     m_ports->refresh();
     // After the ports are listed and after retranslateUi refilled the item lists.
     settings::restoreForm(file, this);
     m_ports->setSavedChoice(settings::readText(file, QStringLiteral("/comm/port")));
     m_reconnect = settings::readReconnect(file);
-    const settings::LineOptions line = settings::readLine(file, &problems);
+    const settings::LineOptions line = settings::readLine(file, problems);
     m_lineSettings = line.settings;
+    m_lineFrame = line.frame;
     m_thread.setFrame(line.frame);
     m_readers = new MoreReaders(m_waitTimes, this);
-    m_readers->setReaders(settings::readReaders(settings::kFileName, line, &problems));
+    m_readers->setReaders(settings::readReaders(settings::kFileName, line, problems));
     // A rate of its own stands in the list, chosen, while the file names it.
     if (line.settings.baud > 0) {
         const QString rate = QString::number(line.settings.baud);
@@ -77,12 +121,11 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
             ui.m_baud->addItem(rate);
         ui.m_baud->setCurrentText(rate);
     }
-    ui.m_space->hide();
-    ui.m_set->hide();
-    g_panelCollapsed = 1;
+    return line;
+}
 
-    buildTray();
-    const WayChoice way = keys.way;
+void Dialog::setUpDelivery(DeliveryKit keys, const QSettings& file, QStringList* problems)
+{
     m_delivery = new DeliveryQueue(
         std::move(keys),
         [this] {
@@ -90,39 +133,41 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
                                 ui.m_end1->currentIndex(), ui.m_end2->currentIndex()};
         },
         this);
+    m_notes = new ScanNotes(m_delivery, this);
     DeliveryOptions options = settings::readDelivery(file);
-    options.data = settings::readData(file, &problems);
+    options.data = settings::readData(file, problems);
     m_delivery->setOptions(options);
-    const settings::Extras extras = settings::readExtras(settings::kFileName, &problems);
+    const settings::Extras extras = settings::readExtras(settings::kFileName, problems);
     m_delivery->setRules(extras.rules);
     m_delivery->setProfiles(extras.profiles);
-    m_delivery->setSourceForms(
-        [this](int number, const DeliveryForm& form) {
-            const MoreReaders::Config* reader = m_readers->config(number);
-            return reader ? reader->applied(form) : form;
-        },
-        [this](int number) {
-            const MoreReaders::Config* reader = m_readers->config(number);
-            return reader ? reader->port : QString();
-        });
+    m_delivery->setSources([this](int number) {
+        if (!number)
+            return CodeSource{m_openName, settings::frameName(m_lineFrame), {}};
+        const MoreReaders::Config* reader = m_readers->config(number);
+        return reader ? CodeSource{reader->port, settings::frameName(reader->frame), *reader} : CodeSource{};
+    });
     connect(m_readers, &MoreReaders::code, m_delivery, &DeliveryQueue::enqueue);
-    connect(m_readers, &MoreReaders::said, this, &Dialog::say);
-    connect(m_readers, &MoreReaders::stateChanged, this, &Dialog::showStates);
     if (!extras.logFile.isEmpty()) {
         auto log = std::make_shared<CodeLog>();
         QString why;
         if (log->open(extras.logFile, &why))
-            m_delivery->setLog(std::move(log));
+            connect(m_delivery, &DeliveryQueue::finished, this, [this, log](const Scan& scan) {
+                QString problem;
+                if (!log->write(scan, &problem))
+                    m_notes->logFailed(problem);
+            });
         else
-            problems << tr("The record of codes cannot be written (%1): no code is recorded.").arg(why);
+            *problems << tr("The record of codes cannot be written (%1): no code is recorded.").arg(why);
     }
     const QString codePage = settings::readText(file, QStringLiteral("/delivery/codepage")).trimmed();
     if (!code_page::setAnsi(codePage.toLatin1()))
-        problems << tr("The code page %1 named in fyro.ini is not known here: ANSI codes are decoded "
-                       "with the locale's, %2.")
-                        .arg(settings::shortened(codePage), QString::fromLatin1(code_page::ansiName()));
-    m_notice = new Notice(this);
+        *problems << tr("The code page %1 named in fyro.ini is not known here: ANSI codes are decoded "
+                        "with the locale's, %2.")
+                         .arg(settings::shortened(codePage), QString::fromLatin1(code_page::ansiName()));
+}
 
+void Dialog::connectSignals()
+{
     connect(ui.m_more, SIGNAL(clicked()), this, SLOT(slo_moreClicked()));
     connect(ui.m_open, SIGNAL(clicked()), this, SLOT(slo_openClicked()));
     connect(&m_thread, SIGNAL(sig_sendCode(char*, int)), this, SLOT(slo_receiveCode(char*, int)));
@@ -134,6 +179,8 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
         close();
         QCoreApplication::quit();
     });
+    connect(m_readers, &MoreReaders::said, this, &Dialog::say);
+    connect(m_readers, &MoreReaders::stateChanged, this, &Dialog::showStates);
     connect(&m_thread, &SerialThread::sig_lineLost, this, &Dialog::slo_lineLost);
     // A network reader's connection is made again by the reader thread itself; the port stays open.
     connect(&m_thread, &SerialThread::sig_netLost, this, [this] {
@@ -153,38 +200,19 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     });
     connect(m_ports, &PortTracker::lostPortBack, this, &Dialog::slo_lostPortBack);
     connect(static_cast<PortCombo*>(ui.m_port), &PortCombo::aboutToPopUp, m_ports, &PortTracker::refresh);
-    connectDelivery();
+}
 
-    // An end without the destructor (the X server gone: the platform ends the process at once)
-    // still saves the choices of this run.
-    static const bool registered = std::atexit(&Dialog::saveAtAbruptExit) == 0;
-    Q_UNUSED(registered);
-    s_unsaved = this;
-
+void Dialog::sayWayProblems(const WayChoice& way, QStringList* problems)
+{
     // A Wayland session with no way in at all (weston): said at start, not at the first code.
     if (way.way == WayIn::None && way.platform == "wayland") {
-        problems << noKeysText();
-        m_delivery->setToldNoKeys();
+        *problems << noKeysText();
+        m_notes->setToldNoKeys();
     }
     if (way.partial)
-        problems << tr("Only X11 applications can be typed into in this Wayland session: the compositor "
-                       "offers no virtual keyboard, so keys go through XWayland. Codes for other "
-                       "applications are only put on the clipboard.");
-    if (fileProblem.isEmpty()) {
-        const QString why = settings::writeProblem(settings::kFileName);
-        if (!why.isEmpty())
-            problems << tr("The settings cannot be saved (%1): changes made now are lost at exit.").arg(why);
-    } else {
-        problems.prepend(fileProblem);
-    }
-    // [line] open=1: the port opens as Open would open it, a failure said as for Open.
-    if (line.openAtStart)
-        QTimer::singleShot(0, this, [this] { openPort(true); });
-    if (!problems.isEmpty()) {
-        const QString text = problems.join(QLatin1Char('\n'));
-        std::fprintf(stderr, "fyro: %s\n", qPrintable(text));
-        QTimer::singleShot(0, this, [this, text] { tell(text); });
-    }
+        *problems << tr("Only X11 applications can be typed into in this Wayland session: the compositor "
+                        "offers no virtual keyboard, so keys go through XWayland. Codes for other "
+                        "applications are only put on the clipboard.");
 }
 
 Dialog::~Dialog()
@@ -236,12 +264,12 @@ void Dialog::slo_receiveCode(char* str, int len)
 
 void Dialog::connectDelivery()
 {
-    connect(m_delivery, &DeliveryQueue::keysUnavailable, this, [this] { tell(noKeysText()); });
-    connect(m_delivery, &DeliveryQueue::gaveUp, this, [this] {
+    connect(m_notes, &ScanNotes::keysUnavailable, this, [this] { tell(noKeysText()); });
+    connect(m_notes, &ScanNotes::gaveUp, this, [this] {
         tell(tr("The application did not take a code in time, so that code was left out. Later codes go "
                 "on as usual."));
     });
-    connect(m_delivery, &DeliveryQueue::contentChanged, this, [this](unsigned changes) {
+    connect(m_notes, &ScanNotes::contentChanged, this, [this](unsigned changes) {
         QStringList said;
         if (changes & code_content::ForTerminal)
             said << tr(
@@ -257,22 +285,22 @@ void Dialog::connectDelivery()
                        "they were left out.");
         tell(said.join(QLatin1Char('\n')));
     });
-    connect(m_delivery, &DeliveryQueue::charactersLeftOut, this, [this] {
+    connect(m_notes, &ScanNotes::charactersLeftOut, this, [this] {
         tell(tr("A character of a code has no key on this keyboard and no spare key could be given it, so it "
                 "was left out. method=paste in the [delivery] group of fyro.ini pastes codes instead."));
     });
-    connect(m_delivery, &DeliveryQueue::codeNotTyped, this, [this](const QString& missing) {
+    connect(m_notes, &ScanNotes::codeNotTyped, this, [this](const QString& missing) {
         say(tr("The desktop's keyboard layout has no key for %1, so a code was not typed. It is on the "
                "clipboard instead: bring Fyro's window to the front for a moment, then paste it with Ctrl+V "
                "where it belongs. With a keyboard layout that has these characters, Fyro types them.")
                 .arg(missing));
     });
-    connect(m_delivery, &DeliveryQueue::rulesLeftOut, this, [this](int count, const QStringList& byRule) {
+    connect(m_notes, &ScanNotes::rulesLeftOut, this, [this](int count, const QStringList& byRule) {
         tell(tr("The rules in fyro.ini left out %1 code(s), which were not delivered: %2.")
                  .arg(count)
                  .arg(byRule.join(QStringLiteral("; "))));
     });
-    connect(m_delivery, &DeliveryQueue::logFailed, this,
+    connect(m_notes, &ScanNotes::recordFailed, this,
             [this](const QString& why) { tell(tr("A code could not be recorded (%1).").arg(why)); });
     connect(m_delivery, &DeliveryQueue::overflowed, this, [this](int dropped) {
         tell(tr("%1 code(s) came faster than they could be typed and were dropped.").arg(dropped));

@@ -5,6 +5,7 @@
 #include "serial/port_control.h"
 #include "serial/serial_thread.h"
 #include "ui/more_readers.h"
+#include "ui/settings.h"
 #include "ui_dialog.h"
 #include "way_in/delivery_kit.h"
 
@@ -15,11 +16,12 @@
 
 class DeliveryQueue;
 class Notice;
+class QSettings;
+class ScanNotes;
 class PortSource;
 class PortTracker;
 struct OpenFailure;
 class QAction;
-class QClipboard;
 class QMenu;
 
 class Dialog : public QDialog
@@ -63,7 +65,14 @@ private:
     // The same, and on stderr, where a log keeps it.
     void say(const QString& message);
     QString noKeysText();
+    // The pieces of the constructor, in the order it calls them.
+    void useChinese();
+    settings::LineOptions setUpPorts(const QSettings& file, std::unique_ptr<PortSource> ports,
+                                     QStringList* problems);
+    void setUpDelivery(DeliveryKit keys, const QSettings& file, QStringList* problems);
+    void connectSignals();
     void connectDelivery();
+    void sayWayProblems(const WayChoice& way, QStringList* problems);
 
     Ui::Dialog ui;
     int m_language = 0;
@@ -73,19 +82,20 @@ private:
     NetLine m_netLine;      // the port instead, where it is written tcp:// or rfc2217://
     bool m_netDown = false; // its connection broke and is being made again
     SerialThread m_thread;
-    QClipboard* m_clipboard = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     QMenu* m_trayMenu = nullptr;
     QAction* m_openAction = nullptr;
     QAction* m_quitAction = nullptr;
     DeliveryQueue* m_delivery = nullptr;
+    ScanNotes* m_notes = nullptr;
+    QString m_openName; // the dialog's port while it is open, for the record of each code
     Notice* m_notice = nullptr;
     PortTracker* m_ports = nullptr;
     MoreReaders* m_readers = nullptr; // [reader2], [reader3], …
     void showStates();
     bool m_reconnect = true;
-    int m_lineBaud = 0; // [line] baud, an item of m_baud while it is set
     port_control::LineSettings m_lineSettings;
+    SilenceFramer::Frame m_lineFrame = SilenceFramer::Frame::Silence;
     bool m_saved = false;
     // The dialog whose settings are still to be saved, for an end that skips its destructor.
     static Dialog* s_unsaved;

@@ -154,7 +154,7 @@ bool Dialog::openNetPort(const QString& name, bool byUser)
 
 void Dialog::opened(const QString& name, bool byUser)
 {
-    m_delivery->setSource(name);
+    m_openName = name;
     m_thread.startReading();
     if (byUser)
         m_readers->open(ui.m_baud->currentText());

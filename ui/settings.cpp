@@ -201,78 +201,78 @@ bool readReconnect(const QSettings& file)
 
 namespace
 {
+template <typename T> using Choices = std::initializer_list<std::pair<const char*, T>>;
+
+const Choices<SilenceFramer::Frame> kFrames = {{"silence", SilenceFramer::Frame::Silence},
+                                               {"cr", SilenceFramer::Frame::Cr},
+                                               {"lf", SilenceFramer::Frame::Lf},
+                                               {"crlf", SilenceFramer::Frame::CrLf},
+                                               {"etx", SilenceFramer::Frame::Etx}};
+
+// Sets `out` to the choice whose text `v` is; false, leaving it, when `v` is none of them.
+template <typename T> bool pick(const QString& v, Choices<T> choices, T* out)
+{
+    for (const auto& [text, value] : choices)
+        if (v == QLatin1String(text)) {
+            *out = value;
+            return true;
+        }
+    return false;
+}
+
 // The line keys from `value` (lower case, trimmed; empty where the key is absent), on top of
-// `line`; a value not known is said naming `group`.
+// `line`; a value not known is said naming `group`, with the value kept in its place.
 LineOptions lineFrom(const std::function<QString(const char*)>& value, LineOptions line, const QString& group,
                      QStringList* problems)
 {
-    const auto unknown = [&](const char* key, const QString& v, const char* used) {
-        sayUnknown(problems, v, group + QLatin1Char(' ') + QLatin1String(key), QLatin1String(used));
+    // A key's texts and what each sets; `kept` names what stays where the value is not one of them.
+    const auto key = [&](const char* name, auto choices, auto* out, const char* kept) {
+        const QString v = value(name);
+        if (!v.isEmpty() && !pick(v, choices, out))
+            sayUnknown(problems, v, group + QLatin1Char(' ') + QLatin1String(name), QLatin1String(kept));
     };
-    // Each key: its texts in order, and what each sets.
-    const QString bits = value("databits");
-    if (bits == QLatin1String("5") || bits == QLatin1String("6") || bits == QLatin1String("7") ||
-        bits == QLatin1String("8"))
-        line.settings.dataBits = QSerialPort::DataBits(bits.toInt());
-    else if (!bits.isEmpty())
-        unknown("databits", bits, "8");
-    static const std::pair<const char*, QSerialPort::Parity> parities[] = {
-        {"none", QSerialPort::NoParity},
-        {"even", QSerialPort::EvenParity},
-        {"odd", QSerialPort::OddParity},
-        {"mark", QSerialPort::MarkParity},
-        {"space", QSerialPort::SpaceParity}};
-    const QString parity = value("parity");
-    bool known = parity.isEmpty();
-    for (const auto& [text, p] : parities)
-        if (parity == QLatin1String(text)) {
-            line.settings.parity = p;
-            known = true;
-        }
-    if (!known)
-        unknown("parity", parity, "none");
-    const QString stop = value("stopbits");
-    if (stop == QLatin1String("2"))
-        line.settings.stopBits = QSerialPort::TwoStop;
-    else if (!stop.isEmpty() && stop != QLatin1String("1"))
-        unknown("stopbits", stop, "1");
-    const QString flow = value("flow");
-    if (flow == QLatin1String("hardware"))
-        line.settings.flow = QSerialPort::HardwareControl;
-    else if (flow == QLatin1String("software"))
-        line.settings.flow = QSerialPort::SoftwareControl;
-    else if (!flow.isEmpty() && flow != QLatin1String("none"))
-        unknown("flow", flow, "none");
+    key("databits",
+        Choices<QSerialPort::DataBits>{{"5", QSerialPort::Data5},
+                                       {"6", QSerialPort::Data6},
+                                       {"7", QSerialPort::Data7},
+                                       {"8", QSerialPort::Data8}},
+        &line.settings.dataBits, "8");
+    key("parity",
+        Choices<QSerialPort::Parity>{{"none", QSerialPort::NoParity},
+                                     {"even", QSerialPort::EvenParity},
+                                     {"odd", QSerialPort::OddParity},
+                                     {"mark", QSerialPort::MarkParity},
+                                     {"space", QSerialPort::SpaceParity}},
+        &line.settings.parity, "none");
+    key("stopbits", Choices<QSerialPort::StopBits>{{"1", QSerialPort::OneStop}, {"2", QSerialPort::TwoStop}},
+        &line.settings.stopBits, "1");
+    key("flow",
+        Choices<QSerialPort::FlowControl>{{"none", QSerialPort::NoFlowControl},
+                                          {"hardware", QSerialPort::HardwareControl},
+                                          {"software", QSerialPort::SoftwareControl}},
+        &line.settings.flow, "none");
     const QString baud = value("baud");
     bool ok = false;
     const int rate = baud.toInt(&ok);
     if (ok && rate > 0 && rate <= 4000000)
         line.settings.baud = rate;
     else if (!baud.isEmpty())
-        unknown("baud", baud, "the dialog's rate");
-    static const std::pair<const char*, SilenceFramer::Frame> frames[] = {
-        {"silence", SilenceFramer::Frame::Silence},
-        {"cr", SilenceFramer::Frame::Cr},
-        {"lf", SilenceFramer::Frame::Lf},
-        {"crlf", SilenceFramer::Frame::CrLf},
-        {"etx", SilenceFramer::Frame::Etx}};
-    const QString frame = value("frame");
-    known = frame.isEmpty();
-    for (const auto& [text, f] : frames)
-        if (frame == QLatin1String(text)) {
-            line.frame = f;
-            known = true;
-        }
-    if (!known)
-        unknown("frame", frame, "silence");
-    const QString open = value("open");
-    if (open == QLatin1String("1"))
-        line.openAtStart = true;
-    else if (!open.isEmpty() && open != QLatin1String("0"))
-        unknown("open", open, "0");
+        sayUnknown(problems, baud, group + QLatin1String(" baud"), QLatin1String("the dialog's rate"));
+    key("frame", kFrames, &line.frame, "silence");
+    key("open", Choices<bool>{{"0", false}, {"1", true}}, &line.openAtStart, "0");
     return line;
 }
 } // namespace
+
+QString frameName(SilenceFramer::Frame frame)
+{
+    for (const auto& [text, value] : kFrames)
+        if (value == frame)
+            return value == SilenceFramer::Frame::Silence
+                       ? QLatin1String(text)
+                       : QLatin1String(text) + QLatin1String(" or silence");
+    return {};
+}
 
 LineOptions readLine(const QSettings& file, QStringList* problems)
 {

@@ -50,6 +50,8 @@ struct LineOptions {
     bool openAtStart = false;
 };
 LineOptions readLine(const QSettings& file, QStringList* problems);
+// What ends a code, as the record of each code says it: "silence", "crlf or silence", …
+QString frameName(SilenceFramer::Frame frame);
 
 // The readers beyond the dialog's port, [reader2], [reader3], …: `port`, and any of the [line]
 // keys (baud among them), `encoding`, `prefix`, `suffix`, `endkey1`, `endkey2`; what a reader

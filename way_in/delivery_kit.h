@@ -20,3 +20,11 @@ struct DeliveryKit {
     // Whether one of our own windows has the focus; empty: Qt's focus window.
     std::function<bool()> ownFocus;
 };
+
+namespace way_in
+{
+// The kit with a stand-in for each piece left null: keys that reach no one, a fetch watch that
+// sees nothing, no knowledge of the focused window, Qt's clipboard and focus window. Whoever
+// uses a completed kit never asks whether a piece is there.
+DeliveryKit completed(DeliveryKit kit);
+} // namespace way_in

@@ -4,9 +4,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#ifdef Q_OS_WIN
-#include "way_in/windows/windows_injector.h"
-#else
 #include "way_in/atspi/text_receipts.h"
 #include "way_in/portal/portal_keyboard.h"
 #include "way_in/wayland/seat_keymap.h"
@@ -19,12 +16,10 @@
 #include "way_in/x11/x11_injector.h"
 
 #include <QCoreApplication>
-#endif
 
 namespace way_in
 {
 
-#ifndef Q_OS_WIN
 namespace
 {
 // The bus wants an application object; a passing one where none is made yet. The question goes
@@ -48,24 +43,15 @@ template <typename Answer> auto askPortal(Answer answer)
     return result;
 }
 } // namespace
-#endif
 
 bool portalKeyboardOffered()
 {
-#ifdef Q_OS_WIN
-    return false;
-#else
     return askPortal([](const QDBusConnection& bus) { return PortalKeyboard::available(bus); });
-#endif
 }
 
 QString portalPermission()
 {
-#ifdef Q_OS_WIN
-    return {};
-#else
     return askPortal([](const QDBusConnection& bus) { return PortalKeyboard::permissionNote(bus); });
-#endif
 }
 
 SessionFacts probe(const std::function<QByteArray(const char*)>& env)
@@ -75,7 +61,6 @@ SessionFacts probe(const std::function<QByteArray(const char*)>& env)
     facts.desktop = env("XDG_CURRENT_DESKTOP");
     facts.x11 = !env("DISPLAY").isEmpty();
     facts.wayland = !env("WAYLAND_DISPLAY").isEmpty();
-#ifndef Q_OS_WIN
     if (facts.wayland) {
         const WaylandOffer offer = probeWayland();
         facts.wayland = offer.connected;
@@ -85,13 +70,11 @@ SessionFacts probe(const std::function<QByteArray(const char*)>& env)
     }
     if (facts.wayland && !facts.virtualKeyboard)
         facts.portalKeyboard = portalKeyboardOffered();
-#endif
     return facts;
 }
 
 namespace
 {
-#ifndef Q_OS_WIN
 // The keys, the clipboard and the window list on one compositor connection, so the compositor
 // takes a new clipboard before the paste keys sent after it.
 void virtualKeyboardKit(DeliveryKit& kit)
@@ -102,7 +85,8 @@ void virtualKeyboardKit(DeliveryKit& kit)
     kit.keys = WaylandKeyboard::create(session);
     if (!kit.keys)
         return;
-    if (std::shared_ptr<WaylandClipboard> clipboard = WaylandClipboard::create(session)) {
+    const std::shared_ptr<WaylandClipboard> clipboard = WaylandClipboard::create(session);
+    if (clipboard) {
         kit.fetches = clipboard;
         kit.clipboard = clipboard;
     } else {
@@ -112,7 +96,7 @@ void virtualKeyboardKit(DeliveryKit& kit)
     // XWayland would name the last X11 window even while a Wayland one has the focus, so
     // without the compositor's window list nothing is known of the focus.
     kit.focus = WaylandFocusProbe::create(session);
-    if (auto* clipboard = dynamic_cast<WaylandClipboard*>(kit.fetches.get())) {
+    if (clipboard) {
         FocusProbe* focus = kit.focus.get(); // lives as long as the clipboard, in the same kit
         clipboard->useReceipts(TextReceipts::connect(),
                                [focus] { return focus ? focus->focusedWindowClass().value(0) : QString(); });
@@ -129,16 +113,12 @@ void x11Kit(DeliveryKit& kit)
     kit.fetches = std::make_shared<X11FetchWatch>(display, TextReceipts::connect());
     kit.focus = std::make_unique<X11FocusProbe>(display);
 }
-#endif
 } // namespace
 
 DeliveryKit makeKit(const WayChoice& way)
 {
     DeliveryKit kit;
     kit.way = way;
-#ifdef Q_OS_WIN
-    kit.keys = std::make_unique<WindowsInjector>();
-#else
     switch (way.way) {
     case WayIn::VirtualKeyboard:
         virtualKeyboardKit(kit);
@@ -168,8 +148,7 @@ DeliveryKit makeKit(const WayChoice& way)
     case WayIn::None:
         break;
     }
-#endif
-    return kit;
+    return completed(std::move(kit));
 }
 
 } // namespace way_in

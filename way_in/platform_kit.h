@@ -19,7 +19,7 @@ bool portalKeyboardOffered();
 QString portalPermission();
 
 // The platform's pieces for `way`; call once the application object exists. A piece the
-// session cannot give is left null, and delivery does without it.
+// session cannot give is a stand-in that does nothing (see `completed`).
 DeliveryKit makeKit(const WayChoice& way);
 
 } // namespace way_in

@@ -1,0 +1,37 @@
+#include "delivery/scan.h"
+
+QString Scan::wayText() const
+{
+    switch (way) {
+    case Way::None:
+        break;
+    case Way::Paste:
+        return QStringLiteral("paste");
+    case Way::Type:
+        return QStringLiteral("type");
+    case Way::Clipboard:
+        return QStringLiteral("clipboard");
+    }
+    return {};
+}
+
+QString Scan::resultText() const
+{
+    switch (result) {
+    case Result::Delivered:
+        return QStringLiteral("delivered");
+    case Result::Nothing:
+        return QStringLiteral("nothing left once cleaned");
+    case Result::LeftOut:
+        return QStringLiteral("left out: %1").arg(leftOutBy);
+    case Result::NotTyped:
+        return QStringLiteral("not typed: no key for %1").arg(missing);
+    case Result::NotTaken:
+        return QStringLiteral("not taken in time");
+    case Result::DroppedAtClose:
+        return QStringLiteral("dropped at Close");
+    case Result::DroppedTooMany:
+        return QStringLiteral("dropped: too many waiting");
+    }
+    return {};
+}

@@ -1,0 +1,53 @@
+// The record of one code, from the line to its result. The queue fills it as the code moves and
+// hands each finished record to whoever watches: the CSV record, the notes to the user. A new
+// sink watches the records; it needs no signal of its own.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+struct Scan {
+    // How the code went in, or was meant to.
+    enum class Way {
+        None, // not yet chosen: the code never reached its turn
+        Paste,
+        Type,
+        Clipboard, // only put on the clipboard: no keys can be sent, or the layout lacks a character
+    };
+    enum class Result {
+        Delivered,
+        Nothing,        // empty once cleaned: not even the prefix, suffix or end keys went in
+        LeftOut,        // by one of the user's rules (`leftOutBy`)
+        NotTyped,       // the layout has no key for `missing`: put on the clipboard whole
+        NotTaken,       // the application did not fetch the paste in time
+        DroppedAtClose, // waiting or under way when the user pressed Close
+        DroppedTooMany, // the queue was full when it came
+    };
+
+    int source = 0;       // the reader: 0 for the dialog's port, N for [readerN]
+    QString port;         // that reader's port, as the user named it
+    QString frame;        // what ends a code on that reader: "silence", or a terminator and silence
+    QDateTime arrived;    // when the queue took it
+    qint64 arrivedMs = 0; // the same on the queue's own clock, for the repeat rule
+    QByteArray bytes;     // as read from the line
+    QString decoded;      // the bytes as text, by the reader's encoding
+    unsigned changes = 0; // code_content::Change bits: what the cleaning changed or left out
+    QString code;         // after the cleaning and the rules, without prefix and suffix
+    QString leftOutBy;    // the rule that left it out, as written ("skip/^T/", "repeat=500")
+    int profile = 0;      // the [profileN] that applied, 0 for none
+    QString text;         // what goes in: prefix, code, suffix
+    QList<int> ends;      // end-key indices after it
+    QString window;       // the focused window's class (X11) or application id (Wayland)
+    Way way = Way::None;
+    QString missing;                   // the characters the layout has no key for, when not typed
+    bool charactersPassedOver = false; // typed, but a character no key could give was left out
+    Result result = Result::Delivered;
+
+    // As the CSV record writes them: "paste", "type", "clipboard" or nothing; "delivered",
+    // "left out: RULE", "not typed: no key for X", "not taken in time", "dropped at Close",
+    // "dropped: too many waiting".
+    QString wayText() const;
+    QString resultText() const;
+};
