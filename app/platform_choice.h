@@ -1,4 +1,4 @@
-// Which Qt platform Fyro runs on: the one that goes with the way keys get in (see way_in.h),
+// Which Qt platform Fyro runs on: the one that goes with the way keys get in (see way_in/way_choice.h),
 // unless the user named one. Decided by Fyro, not left to each Qt version's default: under a
 // Wayland session Qt 5 picks xcb and Qt 6 picks wayland.
 #pragma once

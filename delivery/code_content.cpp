@@ -1,5 +1,7 @@
 #include "delivery/code_content.h"
 
+#include "delivery/end_keys.h"
+
 namespace code_content
 {
 namespace
@@ -76,8 +78,8 @@ Plan plan(const std::u32string& code, Target target, const Rules& rules)
 std::vector<int> endKeys(const Plan& plan, int end1, int end2)
 {
     std::vector<int> keys;
-    if (plan.enter && end1 != 1)
-        keys.push_back(1);
+    if (plan.enter && end1 != end_keys::kEnter)
+        keys.push_back(end_keys::kEnter);
     keys.push_back(end1);
     keys.push_back(end2);
     return keys;

@@ -1,5 +1,6 @@
 #include "delivery/key_strokes.h"
 
+#include "delivery/end_keys.h"
 #include "way_in/key_injector.h"
 
 void sendKey(KeyInjector& injector, int vk)
@@ -10,9 +11,8 @@ void sendKey(KeyInjector& injector, int vk)
 
 void sendEndKey(KeyInjector& injector, int index)
 {
-    static const int keys[] = {0, vk::Enter, vk::Tab, vk::Up, vk::Down, vk::Left, vk::Right};
-    if (index >= 1 && index <= 6)
-        sendKey(injector, keys[index]);
+    if (const end_keys::EndKey* key = end_keys::byIndex(index); key && key->virtualKey)
+        sendKey(injector, key->virtualKey);
 }
 
 void sendKeyChord(KeyInjector& injector, int modifier, int key)

@@ -1,29 +1,33 @@
 #include "delivery/profiles.h"
 
+#include "delivery/end_keys.h"
+
 #include <QCoreApplication>
 
 namespace profiles
 {
-namespace
-{
-// The items of the form's end-key lists, in index order, and their English names.
-const char* const kEndKeys[] = {"-NULL-", "Enter", "Tab", "\u2191", "\u2193", "\u2190", "\u2192"};
-const char* const kEndKeyNames[] = {"None", "Enter", "Tab", "Up", "Down", "Left", "Right"};
-} // namespace
-
 int endKeyIndex(const QString& text)
 {
     const QString t = text.trimmed(); // "→ " in the list has a space after it
-    for (int i = 0; i < 7; ++i)
-        if (t == QString::fromUtf8(kEndKeys[i]) ||
-            t.compare(QLatin1String(kEndKeyNames[i]), Qt::CaseInsensitive) == 0)
-            return i;
+    for (const end_keys::EndKey& key : end_keys::kTable)
+        if (t == QString::fromUtf8(key.form).trimmed() ||
+            t.compare(QLatin1String(key.name), Qt::CaseInsensitive) == 0)
+            return key.index;
     return -1;
 }
 
 QString endKeyText(int index)
 {
-    return index >= 1 && index < 7 ? QLatin1String(kEndKeyNames[index]) : QString();
+    const end_keys::EndKey* key = end_keys::byIndex(index);
+    return key && key->virtualKey ? QLatin1String(key->name) : QString();
+}
+
+QStringList endKeyItems()
+{
+    QStringList items;
+    for (const end_keys::EndKey& key : end_keys::kTable)
+        items << QString::fromUtf8(key.form);
+    return items;
 }
 
 std::optional<Profile> parse(int number, const Entries& group, QStringList* problems)

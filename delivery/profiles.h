@@ -36,7 +36,9 @@ const Profile* choose(const QList<Profile>& list, const QStringList& windowClass
 // An end key as the form's lists and fyro.ini write it ("Enter", "Tab", "↑", …, "-NULL-"), or
 // its English name (None, Up, Down, Left, Right); -1 when it is none of them.
 int endKeyIndex(const QString& text);
-// The form's text of an end-key index.
+// The English name of an end-key index ("Enter"); empty for none and outside the list.
 QString endKeyText(int index);
+// The items of the form's end-key lists, in index order.
+QStringList endKeyItems();
 
 } // namespace profiles

@@ -65,7 +65,6 @@ public:
     // Connects again to the address open() found. A wake of `wait` ends the attempt at once.
     bool reconnect(LineWait& wait);
     void close();
-    bool isOpen() const { return m_fd >= 0; }
     int handle() const { return m_fd; }
 
     enum Read { Got, Nothing, Ended, Failed };

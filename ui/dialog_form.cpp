@@ -1,5 +1,6 @@
 #include "ui_dialog.h"
 
+#include "delivery/end_keys.h"
 #include "port_combo.h"
 
 #include <QComboBox>
@@ -47,17 +48,26 @@ QHBoxLayout* makeRow(const char* name, bool fixed)
     return row;
 }
 
+const char* text(const char* item)
+{
+    return item;
+}
+const char* text(const end_keys::EndKey& key)
+{
+    return key.form;
+}
+
 QString tr(const char* text)
 {
     return QCoreApplication::translate("Dialog", text, nullptr);
 }
 
-void refill(QComboBox* box, std::initializer_list<const char*> items)
+template <typename Items> void refill(QComboBox* box, const Items& items)
 {
     box->clear();
     QStringList list;
-    for (const char* item : items)
-        list << tr(item);
+    for (const auto& item : items)
+        list << tr(text(item));
     box->insertItems(0, list);
 }
 
@@ -221,22 +231,20 @@ void Ui_Dialog::setupUi(QDialog* Dialog)
 
 void Ui_Dialog::retranslateUi(QDialog* Dialog)
 {
-    static const std::initializer_list<const char*> endKeys = {"-NULL-", "Enter",  "Tab",    "\u2191",
-                                                               "\u2193", "\u2190", "\u2192 "};
     Dialog->setWindowTitle(tr("Fyro v1.0"));
     label->setText(tr("&Port\uFF1A"));
     label_2->setText(tr("&Baud\uFF1A"));
-    refill(m_baud, {"9600", "19200", "38400", "57600", "115200"});
+    refill(m_baud, std::initializer_list<const char*>{"9600", "19200", "38400", "57600", "115200"});
     m_state->setText(QString());
     m_open->setText(tr("&Open"));
     m_more->setText(tr("\uFE3E"));
     m_set->setTitle(tr("Configurations"));
     label_3->setText(tr("Encoding\uFF1A"));
-    refill(m_encoding, {"ANSI", "UTF8"});
+    refill(m_encoding, std::initializer_list<const char*>{"ANSI", "UTF8"});
     label_4->setText(tr("  Prefix\uFF1A"));
     label_5->setText(tr("  Suffix\uFF1A"));
     label_6->setText(tr(" EndKey1\uFF1A"));
-    refill(m_end1, endKeys);
+    refill(m_end1, end_keys::kTable);
     label_7->setText(tr(" EndKey2\uFF1A"));
-    refill(m_end2, endKeys);
+    refill(m_end2, end_keys::kTable);
 }

@@ -144,7 +144,6 @@ void PortalKeyboard::setState(State state)
     if (m_state == state)
         return;
     m_state = state;
-    emit stateChanged(state);
     if (!canSendKeys())
         keysLost();
 }

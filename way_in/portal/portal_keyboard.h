@@ -50,9 +50,6 @@ public:
     // Whether the desktop's layout has a key for a keysym, where the compositor tells it.
     void setLayout(std::function<bool(uint32_t keysym)> hasKey) { m_hasKey = std::move(hasKey); }
 
-signals:
-    void stateChanged(PortalKeyboard::State state);
-
 private slots:
     void requestAnswered(uint response, const QVariantMap& results);
     void portalOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);

@@ -15,16 +15,6 @@
 class WaylandSession;
 struct zwp_virtual_keyboard_v1;
 
-// What the Wayland compositor of this session offers, as its globals say.
-struct WaylandOffer {
-    bool connected = false;
-    bool virtualKeyboard = false; // zwp_virtual_keyboard_manager_v1
-    bool dataControl = false;     // zwlr_data_control_manager_v1
-    bool windowList = false;      // zwlr_foreign_toplevel_manager_v1
-    QStringList globals;
-};
-WaylandOffer probeWayland();
-
 class WaylandKeyboard : public KeyInjector
 {
 public:

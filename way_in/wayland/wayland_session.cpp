@@ -139,3 +139,31 @@ void WaylandSession::readEvents()
     if (broken())
         m_notifier->setEnabled(false); // a hung-up socket stays readable
 }
+
+namespace
+{
+void listGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t)
+{
+    static_cast<QStringList*>(data)->append(QString::fromLatin1(interface));
+}
+void noRemove(void*, wl_registry*, uint32_t) {}
+const wl_registry_listener kLister = {&listGlobal, &noRemove};
+} // namespace
+
+WaylandOffer probeWayland()
+{
+    WaylandOffer offer;
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display)
+        return offer;
+    offer.connected = true;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kLister, &offer.globals);
+    wl_display_roundtrip(display);
+    offer.virtualKeyboard = offer.globals.contains(QStringLiteral("zwp_virtual_keyboard_manager_v1"));
+    offer.dataControl = offer.globals.contains(QStringLiteral("zwlr_data_control_manager_v1"));
+    offer.windowList = offer.globals.contains(QStringLiteral("zwlr_foreign_toplevel_manager_v1"));
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return offer;
+}

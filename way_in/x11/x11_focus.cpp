@@ -7,16 +7,6 @@
 #include <X11/extensions/XRes.h>
 #include <xcb/xcb.h>
 
-X11Display openX11Display()
-{
-    if (!qt_compat::onX11())
-        return nullptr;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return nullptr;
-    return X11Display(display, [](Display* d) { XCloseDisplay(d); });
-}
-
 X11Focus::X11Focus(X11Display display) : m_display(std::move(display))
 {
     // The same for every client of a server; the bits above it tell the clients apart.
