@@ -1,44 +1,45 @@
 #include "try_code.h"
 
 #include "delivery/code_plan.h"
-#include "ui/settings.h"
-
-#include <QSettings>
+#include "ui/config.h"
 
 namespace try_code
 {
 namespace
 {
-int endKeyOf(const QSettings& file, const char* key)
+int endKeyOf(const settings::Config& config, const char* key)
 {
-    return qMax(0, profiles::endKeyIndex(settings::readText(file, QLatin1String(key))));
+    return qMax(0, profiles::endKeyIndex(config.form.value(QLatin1String(key))));
+}
+
+QString listed(const QStringList& items)
+{
+    return items.isEmpty() ? QStringLiteral("none") : items.join(QStringLiteral("; "));
 }
 } // namespace
 
 Result run(const QString& code, const QString& windowClass)
 {
     Result result;
-    QStringList problems;
-    QString fileProblem;
-    const auto file = settings::openForReading(settings::kFileName, &fileProblem);
-    if (!fileProblem.isEmpty())
-        problems << fileProblem;
-    DeliveryOptions options = settings::readDelivery(*file);
-    options.data = settings::readData(*file, &problems);
-    QStringList broken;
-    const settings::Extras extras = settings::readExtras(settings::kFileName, &broken);
-    for (const QString& p : problems + broken)
+    const settings::Config config = settings::load(settings::kFileName);
+    QStringList problems = config.dataProblems + config.extrasProblems;
+    if (!config.fileProblem.isEmpty())
+        problems.prepend(config.fileProblem);
+    for (const QString& p : problems)
         result.err += QStringLiteral("fyro: %1\n").arg(p);
-    if (!broken.isEmpty()) {
+    // A rule or profile that cannot be read would make the answer a guess.
+    if (!config.extrasProblems.isEmpty()) {
         result.exitCode = 2;
         return result;
     }
 
-    DeliveryForm form{settings::readText(*file, QStringLiteral("/config/prefix")),
-                      settings::readText(*file, QStringLiteral("/config/suffix")), 1,
-                      endKeyOf(*file, "/config/endkey1"), endKeyOf(*file, "/config/endkey2")};
+    // The code comes as text, so it is taken as UTF-8 whatever the form's encoding.
+    const DeliveryForm form{config.form.value(QStringLiteral("/config/prefix")),
+                            config.form.value(QStringLiteral("/config/suffix")), 1,
+                            endKeyOf(config, "/config/endkey1"), endKeyOf(config, "/config/endkey2")};
     const QStringList window = windowClass.isEmpty() ? QStringList() : QStringList{windowClass};
-    const CodePlan plan = planCode(code, {form, options, window, &extras.profiles, &extras.rules});
+    const CodePlan plan =
+        planCode(code, {form, config.delivery, window, &config.extras.profiles, &config.extras.rules});
     const CodeDelivery& d = plan.delivery;
     if (!d.leftOut.isEmpty())
         result.out = QStringLiteral("left out: %1\n").arg(d.leftOut);
@@ -55,30 +56,25 @@ Result run(const QString& code, const QString& windowClass)
 
 QString inForce()
 {
-    QStringList ignored;
-    const settings::Extras extras = settings::readExtras(settings::kFileName, &ignored);
-    QString out;
+    const settings::Config config = settings::load(settings::kFileName);
+    const settings::Extras& extras = config.extras;
     QStringList rules;
     for (const code_rules::Rule& rule : extras.rules.rules)
         rules << QStringLiteral("%1=%2").arg(rule.key, rule.written);
     if (extras.rules.repeatMs > 0)
         rules << QStringLiteral("repeat=%1").arg(extras.rules.repeatMs);
-    out += QStringLiteral("rules:            %1\n")
-               .arg(rules.isEmpty() ? QStringLiteral("none") : rules.join(QStringLiteral("; ")));
-    QStringList listed;
+    QStringList profiles;
     for (const Profile& p : extras.profiles)
-        listed << QStringLiteral("[profile%1] window=%2").arg(p.number).arg(p.window.pattern());
-    out += QStringLiteral("profiles:         %1\n")
-               .arg(listed.isEmpty() ? QStringLiteral("none") : listed.join(QStringLiteral("; ")));
+        profiles << QStringLiteral("[profile%1] window=%2").arg(p.number).arg(p.window.pattern());
     QStringList readers;
-    const auto file = settings::openForReading(settings::kFileName, nullptr);
-    for (const MoreReaders::Config& r :
-         settings::readReaders(settings::kFileName, settings::readLine(*file, &ignored), &ignored))
+    for (const MoreReaders::Config& r : config.readers)
         readers << r.name();
-    out += QStringLiteral("more readers:     %1\n")
-               .arg(readers.isEmpty() ? QStringLiteral("none") : readers.join(QStringLiteral("; ")));
+    QString out = QStringLiteral("rules:            %1\n").arg(listed(rules));
+    out += QStringLiteral("profiles:         %1\n").arg(listed(profiles));
+    out += QStringLiteral("more readers:     %1\n").arg(listed(readers));
     out += QStringLiteral("record of codes:  %1\n")
                .arg(extras.logFile.isEmpty() ? QStringLiteral("off") : extras.logFile);
+    const QStringList ignored = config.extrasProblems + config.lineProblems;
     if (!ignored.isEmpty())
         out += QStringLiteral("left out:         %1\n")
                    .arg(ignored.join(QStringLiteral("\n                  ")));

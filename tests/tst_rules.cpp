@@ -7,6 +7,7 @@
 #include "delivery/profiles.h"
 #include "doubles/recording_injector.h"
 #include "test_support.h"
+#include "ui/config.h"
 #include "ui/ini_text.h"
 #include "ui/scan_notes.h"
 #include "ui/settings.h"
@@ -232,9 +233,9 @@ private slots:
         const QByteArray written = runDialog(dir, ini);
         QVERIFY2(written.contains(optional), written.constData());
         QCOMPARE(iniIn(dir).allKeys().size(), 9 + 7);
-        QStringList problems;
-        const settings::Extras extras = settings::readExtras(settings::kFileName, &problems);
-        QCOMPARE(problems, QStringList());
+        const settings::Config config = settings::load(settings::kFileName);
+        QCOMPARE(config.extrasProblems, QStringList());
+        const settings::Extras& extras = config.extras;
         QCOMPARE(extras.rules.rules.size(), 3);
         QCOMPARE(extras.rules.repeatMs, 500);
         QCOMPARE(extras.profiles.size(), 1);

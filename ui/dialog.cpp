@@ -1,5 +1,6 @@
 #include "dialog.h"
 
+#include "config.h"
 #include "delivery/code_log.h"
 #include "delivery/code_page.h"
 #include "delivery/delivery_queue.h"
@@ -37,13 +38,10 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     setWindowFlags(Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    QString fileProblem;
+    const settings::Config config = settings::load(settings::kFileName);
     QStringList problems; // said once the dialog is up
-    const std::unique_ptr<QSettings> settingsFile =
-        settings::openForReading(settings::kFileName, &fileProblem);
-    const QSettings& file = *settingsFile;
-    m_language = settings::readInt(file, settings::kLanguage);
-    m_waitTimes = settings::readInt(file, settings::kWaitTimes);
+    m_language = config.language;
+    m_waitTimes = config.waitTimes;
     if (m_language == 1)
         useChinese();
     m_thread.setSerialPort(&m_serialPort);
@@ -51,14 +49,14 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
         m_waitTimes = 40000;
     m_thread.setWaitTimes(m_waitTimes);
 
-    const settings::LineOptions line = setUpPorts(file, std::move(ports), &problems);
+    setUpPorts(config, std::move(ports), &problems);
     ui.m_space->hide();
     ui.m_set->hide();
     g_panelCollapsed = 1;
 
     buildTray();
     const WayChoice way = keys.way;
-    setUpDelivery(std::move(keys), file, &problems);
+    setUpDelivery(std::move(keys), config, &problems);
     m_notice = new Notice(this);
     connectSignals();
     connectDelivery();
@@ -70,15 +68,15 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     s_unsaved = this;
 
     sayWayProblems(way, &problems);
-    if (fileProblem.isEmpty()) {
+    if (config.fileProblem.isEmpty()) {
         const QString why = settings::writeProblem(settings::kFileName);
         if (!why.isEmpty())
             problems << tr("The settings cannot be saved (%1): changes made now are lost at exit.").arg(why);
     } else {
-        problems.prepend(fileProblem);
+        problems.prepend(config.fileProblem);
     }
     // [line] open=1: the port opens as Open would open it, a failure said as for Open.
-    if (line.openAtStart)
+    if (config.line.openAtStart)
         QTimer::singleShot(0, this, [this] { openPort(true); });
     if (!problems.isEmpty()) {
         const QString text = problems.join(QLatin1Char('\n'));
@@ -99,21 +97,22 @@ void Dialog::useChinese()
     }
 }
 
-settings::LineOptions Dialog::setUpPorts(const QSettings& file, std::unique_ptr<PortSource> ports,
-                                         QStringList* problems)
+void Dialog::setUpPorts(const settings::Config& config, std::unique_ptr<PortSource> ports,
+                        QStringList* problems)
 {
     m_ports = new PortTracker(std::move(ports), ui.m_port, this);
     m_ports->refresh();
     // After the ports are listed and after retranslateUi refilled the item lists.
-    settings::restoreForm(file, this);
-    m_ports->setSavedChoice(settings::readText(file, QStringLiteral("/comm/port")));
-    m_reconnect = settings::readReconnect(file);
-    const settings::LineOptions line = settings::readLine(file, problems);
+    settings::restoreForm(config.form, this);
+    m_ports->setSavedChoice(config.form.value(QStringLiteral("/comm/port")));
+    m_reconnect = config.reconnect;
+    const settings::LineOptions& line = config.line;
+    *problems << config.lineProblems;
     m_lineSettings = line.settings;
     m_lineFrame = line.frame;
     m_thread.setFrame(line.frame);
     m_readers = new MoreReaders(m_waitTimes, this);
-    m_readers->setReaders(settings::readReaders(settings::kFileName, line, problems));
+    m_readers->setReaders(config.readers);
     // A rate of its own stands in the list, chosen, while the file names it.
     if (line.settings.baud > 0) {
         const QString rate = QString::number(line.settings.baud);
@@ -121,10 +120,9 @@ settings::LineOptions Dialog::setUpPorts(const QSettings& file, std::unique_ptr<
             ui.m_baud->addItem(rate);
         ui.m_baud->setCurrentText(rate);
     }
-    return line;
 }
 
-void Dialog::setUpDelivery(DeliveryKit keys, const QSettings& file, QStringList* problems)
+void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QStringList* problems)
 {
     m_delivery = new DeliveryQueue(
         std::move(keys),
@@ -134,10 +132,9 @@ void Dialog::setUpDelivery(DeliveryKit keys, const QSettings& file, QStringList*
         },
         this);
     m_notes = new ScanNotes(m_delivery, this);
-    DeliveryOptions options = settings::readDelivery(file);
-    options.data = settings::readData(file, problems);
-    m_delivery->setOptions(options);
-    const settings::Extras extras = settings::readExtras(settings::kFileName, problems);
+    m_delivery->setOptions(config.delivery);
+    *problems << config.dataProblems << config.extrasProblems;
+    const settings::Extras& extras = config.extras;
     m_delivery->setRules(extras.rules);
     m_delivery->setProfiles(extras.profiles);
     m_delivery->setSources([this](int number) {
@@ -159,7 +156,7 @@ void Dialog::setUpDelivery(DeliveryKit keys, const QSettings& file, QStringList*
         else
             *problems << tr("The record of codes cannot be written (%1): no code is recorded.").arg(why);
     }
-    const QString codePage = settings::readText(file, QStringLiteral("/delivery/codepage")).trimmed();
+    const QString& codePage = config.codePage;
     if (!code_page::setAnsi(codePage.toLatin1()))
         *problems << tr("The code page %1 named in fyro.ini is not known here: ANSI codes are decoded "
                         "with the locale's, %2.")

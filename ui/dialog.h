@@ -4,8 +4,8 @@
 #include "serial/net_line.h"
 #include "serial/port_control.h"
 #include "serial/serial_thread.h"
+#include "ui/config.h"
 #include "ui/more_readers.h"
-#include "ui/settings.h"
 #include "ui_dialog.h"
 #include "way_in/delivery_kit.h"
 
@@ -16,7 +16,6 @@
 
 class DeliveryQueue;
 class Notice;
-class QSettings;
 class ScanNotes;
 class PortSource;
 class PortTracker;
@@ -67,9 +66,8 @@ private:
     QString noKeysText();
     // The pieces of the constructor, in the order it calls them.
     void useChinese();
-    settings::LineOptions setUpPorts(const QSettings& file, std::unique_ptr<PortSource> ports,
-                                     QStringList* problems);
-    void setUpDelivery(DeliveryKit keys, const QSettings& file, QStringList* problems);
+    void setUpPorts(const settings::Config& config, std::unique_ptr<PortSource> ports, QStringList* problems);
+    void setUpDelivery(DeliveryKit keys, const settings::Config& config, QStringList* problems);
     void connectSignals();
     void connectDelivery();
     void sayWayProblems(const WayChoice& way, QStringList* problems);

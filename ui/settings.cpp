@@ -89,7 +89,7 @@ QList<int> numberedGroups(const QByteArray& bytes, const QString& stem, int firs
 
 } // namespace
 
-std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* problem)
+std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* problem, QByteArray* contents)
 {
     if (takenByOther(fileName)) {
         if (problem)
@@ -102,6 +102,8 @@ std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* prob
         return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
     }
     const QByteArray bytes = contentsOf(fileName);
+    if (contents)
+        *contents = bytes;
     const QByteArray ascii = ini_text::plainValues(ini_text::escaped(bytes));
     if (ascii == bytes)
         return std::make_unique<QSettings>(fileName, QSettings::IniFormat);
@@ -283,13 +285,10 @@ LineOptions readLine(const QSettings& file, QStringList* problems)
         LineOptions(), QStringLiteral("[line]"), problems);
 }
 
-QList<MoreReaders::Config> readReaders(const QString& fileName, const LineOptions& line,
+QList<MoreReaders::Config> readReaders(const QByteArray& bytes, const LineOptions& line,
                                        QStringList* problems)
 {
     QList<MoreReaders::Config> readers;
-    if (takenByOther(fileName))
-        return readers;
-    const QByteArray bytes = contentsOf(fileName);
     const auto unknown = [problems](const QString& value, const QString& where) {
         sayUnknown(problems, value, where, QStringLiteral("the dialog's"));
     };
@@ -395,12 +394,9 @@ code_content::Rules readData(const QSettings& file, QStringList* problems)
     return rules;
 }
 
-Extras readExtras(const QString& fileName, QStringList* problems)
+Extras readExtras(const QByteArray& bytes, const QString& fileName, QStringList* problems)
 {
     Extras extras;
-    if (takenByOther(fileName))
-        return extras;
-    const QByteArray bytes = contentsOf(fileName);
     extras.rules = code_rules::parse(ini_text::rawGroup(bytes, QStringLiteral("rules")), problems);
     for (int n : numberedGroups(bytes, QStringLiteral("profile"), 1))
         if (auto profile =
@@ -417,10 +413,18 @@ Extras readExtras(const QString& fileName, QStringList* problems)
     return extras;
 }
 
-void restoreForm(const QSettings& file, QWidget* form)
+FormTexts readFormTexts(const QSettings& file)
+{
+    FormTexts texts;
+    for (const TextKey& key : kTextKeys)
+        texts.insert(QLatin1String(key.path), textOf(file.value(QLatin1String(key.path), QVariant())));
+    return texts;
+}
+
+void restoreForm(const FormTexts& texts, QWidget* form)
 {
     for (const TextKey& key : kTextKeys) {
-        const QString text = textOf(file.value(QLatin1String(key.path), QVariant()));
+        const QString text = texts.value(QLatin1String(key.path));
         const QString name = QLatin1String(key.control);
         if (auto* box = form->findChild<QComboBox*>(name))
             box->setCurrentText(text);

@@ -8,6 +8,7 @@
 #include "serial/silence_framer.h"
 #include "ui/more_readers.h"
 
+#include <QMap>
 #include <QString>
 #include <memory>
 
@@ -27,8 +28,9 @@ inline const QString kWaitTimes = QStringLiteral("/other/waittimes");
 // read as UTF-8; files in the escaped form the program writes, and files with Latin-1 bytes, read
 // as they always did. Where the name is taken by something other than a regular file (a FIFO,
 // a device, a directory) nothing is read from it, so the start never waits on it, and
-// `problem` says so.
-std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* problem);
+// `problem` says so. `contents`, where given, gets the file's bytes as read (none then).
+std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* problem,
+                                          QByteArray* contents = nullptr);
 
 // Why a save at exit would fail, found without writing; empty when nothing stands in the way.
 QString writeProblem(const QString& fileName);
@@ -57,11 +59,15 @@ QString frameName(SilenceFramer::Frame frame);
 // keys (baud among them), `encoding`, `prefix`, `suffix`, `endkey1`, `endkey2`; what a reader
 // does not set comes from the main groups (`line` for the line). A reader without a port, or
 // with a value that cannot be read, is said in `problems`.
-QList<MoreReaders::Config> readReaders(const QString& fileName, const LineOptions& line,
+QList<MoreReaders::Config> readReaders(const QByteArray& contents, const LineOptions& line,
                                        QStringList* problems);
 
-// Puts the seven stored texts into the form's controls (combo boxes by item text, line edits by text).
-void restoreForm(const QSettings& file, QWidget* form);
+// The seven stored texts of the form by their keys ("/comm/port", "/config/prefix", …), as the
+// user wrote them.
+using FormTexts = QMap<QString, QString>;
+FormTexts readFormTexts(const QSettings& file);
+// Puts them into the form's controls (combo boxes by item text, line edits by text).
+void restoreForm(const FormTexts& texts, QWidget* form);
 
 // The optional [delivery] group: read when present, never written, so a file without it keeps
 // exactly the nine keys and one with it keeps what the user wrote.
@@ -80,7 +86,8 @@ struct Extras {
     QList<Profile> profiles; // in number order
     QString logFile;         // [log] file=, from the directory of the settings file; empty: no record
 };
-Extras readExtras(const QString& fileName, QStringList* problems);
+// `contents` are the bytes of `fileName`, whose directory a relative [log] file is in.
+Extras readExtras(const QByteArray& contents, const QString& fileName, QStringList* problems);
 
 // Writes all nine keys: the port, the six other texts from the form, then the two integers.
 void save(QSettings& file, const QWidget* form, const QString& port, int language, int waitTimes);
