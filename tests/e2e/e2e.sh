@@ -80,12 +80,8 @@ focus() {
 value() { grep "^$1=" "$work/target.txt" 2>/dev/null | cut -d= -f2-; }
 menu() {
   # Right click on the tray icon, then the key of a menu entry.
-  I=$(icon)
-  [ -n "$I" ] || fail "no tray icon"
-  xdotool mousemove --window "$I" 10 10 click 3
-  sleep 0.5
-  xdotool key "$1"
-  sleep 0.5
+  [ -n "$(icon)" ] || fail "no tray icon"
+  tray_menu "$1" || fail "right click on the tray icon opened no menu"
 }
 
 # 1. First start: defaults on screen, all nine keys written at exit.

@@ -32,6 +32,20 @@ mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 # The window the tray host embeds for Fyro, just below its panel in the window tree.
 icon() { xwininfo -root -tree 2>/dev/null | grep -A6 '"panel"' | grep '"fyro"' | awk '{print $1}'; }
 
+# tray_menu KEY: a right click on the tray icon, then KEY in the menu once it is on screen (a
+# busy machine may take seconds to map it), and back once it has gone. False when no menu came.
+fyro_windows() { xdotool search --onlyvisible --class fyro 2>/dev/null | wc -l; }
+tray_menu() {
+  I=$(icon)
+  [ -n "$I" ] || return 1
+  before=$(fyro_windows)
+  xdotool mousemove --window "$I" 10 10 click 3
+  wait_for '[ "$(fyro_windows)" -gt "$before" ]' 150 || return 1
+  xdotool key "$1"
+  wait_for '[ "$(fyro_windows)" -le "$before" ]' 150
+  return 0
+}
+
 # Prints the command that runs another in a mount namespace of its own (as root directly,
 # otherwise as root of a user namespace), or nothing where this machine allows neither.
 private_mounts() {

@@ -52,7 +52,7 @@ import -window root "$shots/tray.png" 2>/dev/null
 
 before=$(xdotool search --onlyvisible --class fyro | wc -l)
 xdotool mousemove --window "$I" 10 10 click 3
-wait_for '[ $(xdotool search --onlyvisible --class fyro | wc -l) -gt $before ]' || fail "right click opened no menu"
+wait_for '[ $(xdotool search --onlyvisible --class fyro | wc -l) -gt $before ]' 150 || fail "right click opened no menu"
 mapped "$W" && fail "right click restored the dialog"
 ok "right click opens the menu and leaves the dialog in the tray"
 import -window root "$shots/tray-menu.png" 2>/dev/null
@@ -67,10 +67,7 @@ ok "a click brings the dialog back with the focus and takes the icon away"
 
 xdotool windowminimize "$W"
 wait_for '[ -n "$(icon)" ]' || fail "no icon on the second minimise"
-I=$(icon)
-xdotool mousemove --window "$I" 10 10 click 3
-sleep 0.5
-xdotool key q
+tray_menu q || fail "right click opened no menu the second time"
 wait $pid
 rc=$?
 [ $rc -eq 0 ] || fail "Quit gave exit code $rc"
