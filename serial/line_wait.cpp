@@ -53,6 +53,13 @@ void LineWait::wake()
     (void)!::write(m_pipe[1], &one, 1);
 }
 
+void LineWait::reset()
+{
+    char drain[64];
+    while (::read(m_pipe[0], drain, sizeof drain) > 0) {
+    }
+}
+
 bool LineWait::hungUp(int fd)
 {
     pollfd p{fd, POLLIN, 0};

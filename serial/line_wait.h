@@ -19,6 +19,9 @@ public:
     Result waitWritable(int fd, long long timeoutMicros);
     // Safe from any thread: ends the current or the next wait.
     void wake();
+    // Forgets a wake that no wait took, while no other thread waits: a stop meant for an earlier
+    // run must not end the next one.
+    void reset();
 
     // True when the line reports a hang-up or an error condition, without waiting.
     static bool hungUp(int fd);

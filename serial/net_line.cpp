@@ -10,8 +10,11 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <unistd.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -171,45 +174,96 @@ NetLine::~NetLine()
     close();
 }
 
-bool NetLine::open(const QString& name, int baud, const port_control::LineSettings& line, QString* why)
+bool NetLine::prepare(const QString& name, int baud, const port_control::LineSettings& line, QString* why)
 {
     close();
-    QString host, port;
-    if (!parse(name, &m_telnet, &host, &port)) {
+    m_addressLength = 0;
+    if (!parse(name, &m_telnet, &m_host, &m_port)) {
         *why = QStringLiteral("%1 is not written as tcp://HOST:PORT or rfc2217://HOST:PORT").arg(name);
         return false;
     }
     m_settings = m_telnet ? TelnetStream::lineSettings(baud, line) : QByteArray();
-    // The lookup is made once, here: a reconnect in the reader thread goes to the address found.
-    addrinfo hints = {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
+    return true;
+}
+
+namespace
+{
+// A lookup made in a thread of its own, which the reader waits for through a pipe: the resolver
+// cannot be interrupted, so a reader told to stop leaves it to end by itself, with this.
+struct Lookup {
+    int pipe[2] = {-1, -1};
+    std::mutex lock; // the results are the helper's until it has said it is done
+    int failed = 0;
     addrinfo* found = nullptr;
-    const int failed = ::getaddrinfo(host.toUtf8().constData(), port.toLatin1().constData(), &hints, &found);
-    if (failed) {
-        *why = QString::fromLocal8Bit(::gai_strerror(failed));
+    ~Lookup()
+    {
+        if (found)
+            ::freeaddrinfo(found);
+        for (int fd : pipe)
+            if (fd >= 0)
+                ::close(fd);
+    }
+};
+} // namespace
+
+bool NetLine::connectFirst(LineWait& wait, QString* why)
+{
+    close();
+    why->clear();
+    auto lookup = std::make_shared<Lookup>();
+    if (::pipe2(lookup->pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    bool ok = false;
-    for (addrinfo* a = found; a && !ok; a = a->ai_next) {
+    std::thread([lookup, host = m_host.toUtf8(), port = m_port.toLatin1()] {
+        addrinfo hints = {};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const int failed = ::getaddrinfo(host.constData(), port.constData(), &hints, &found);
+        {
+            const std::lock_guard<std::mutex> hold(lookup->lock);
+            lookup->failed = failed;
+            lookup->found = found;
+        }
+        (void)!::write(lookup->pipe[1], "", 1);
+    }).detach();
+    LineWait::Result waited;
+    while ((waited = wait.wait(lookup->pipe[0], -1)) == LineWait::TimedOut) {
+        // a signal broke the wait off; the lookup goes on
+    }
+    if (waited == LineWait::Woken)
+        return false;
+    char done;
+    (void)!::read(lookup->pipe[0], &done, 1);
+    const std::lock_guard<std::mutex> hold(lookup->lock);
+    if (lookup->failed) {
+        *why = QString::fromLocal8Bit(::gai_strerror(lookup->failed));
+        return false;
+    }
+    // The lookup is made once, here: a reconnect goes to the address found.
+    for (addrinfo* a = lookup->found; a; a = a->ai_next) {
         if (a->ai_addrlen > sizeof m_address)
             continue;
         std::memcpy(&m_address, a->ai_addr, a->ai_addrlen);
         m_addressLength = socklen_t(a->ai_addrlen);
-        ok = connectNow(nullptr, kConnectMs, why);
+        why->clear();
+        if (connectNow(wait, kConnectMs, why))
+            return true;
+        if (why->isEmpty())
+            return false; // woken: asked to stop
     }
-    ::freeaddrinfo(found);
-    return ok;
+    return false;
 }
 
 bool NetLine::reconnect(LineWait& wait)
 {
     close();
     QString why;
-    return m_addressLength > 0 && connectNow(&wait, kConnectMs, &why);
+    return m_addressLength > 0 && connectNow(wait, kConnectMs, &why);
 }
 
-bool NetLine::connectNow(LineWait* wait, int timeoutMs, QString* why)
+bool NetLine::connectNow(LineWait& wait, int timeoutMs, QString* why)
 {
     const int fd = ::socket(m_address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -220,15 +274,13 @@ bool NetLine::connectNow(LineWait* wait, int timeoutMs, QString* why)
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&m_address), m_addressLength) < 0) {
         error = errno;
         if (error == EINPROGRESS) {
-            bool ready;
-            if (wait) {
-                ready = wait->waitWritable(fd, timeoutMs * 1000LL) == LineWait::Readable;
-            } else {
-                pollfd p{fd, POLLOUT, 0};
-                ready = ::poll(&p, 1, timeoutMs) > 0;
+            const LineWait::Result waited = wait.waitWritable(fd, timeoutMs * 1000LL);
+            if (waited == LineWait::Woken) {
+                ::close(fd);
+                return false; // asked to stop: no reason to give
             }
             socklen_t size = sizeof error;
-            if (!ready)
+            if (waited != LineWait::Readable)
                 error = ETIMEDOUT;
             else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) < 0)
                 error = errno;

@@ -49,8 +49,9 @@ private:
     bool m_answered[2][256] = {};
 };
 
-// One connection to a network reader. Opened in the calling thread (a user's Open waits for it,
-// within a bound); read, and made again after a loss, by the reader thread.
+// One connection to a network reader. Its name is read in the calling thread; the lookup, the
+// connection, the reads and a new connection after a loss are the reader thread's, so that a
+// resolver or a server that never answers holds up no window, and Close ends the wait at once.
 class NetLine
 {
 public:
@@ -59,11 +60,17 @@ public:
     NetLine(const NetLine&) = delete;
     NetLine& operator=(const NetLine&) = delete;
 
-    // Looks up the host and connects within a few seconds; false with the reason in `why`.
-    // An RFC 2217 line is then sent the rate and the settings.
-    bool open(const QString& name, int baud, const port_control::LineSettings& line, QString* why);
-    // Connects again to the address open() found. A wake of `wait` ends the attempt at once.
+    // Takes the name apart and keeps the line's settings for later; false with the reason in
+    // `why` when it is not written as a network port.
+    bool prepare(const QString& name, int baud, const port_control::LineSettings& line, QString* why);
+    // Looks up the host prepare() was given and connects within a few seconds; false with the
+    // reason in `why`, or with `why` empty when a wake of `wait` ended it. An RFC 2217 line is
+    // then sent the rate and the settings.
+    bool connectFirst(LineWait& wait, QString* why);
+    // Connects again to the address connectFirst() found. A wake of `wait` ends the attempt at once.
     bool reconnect(LineWait& wait);
+    // Whether an address was found, so that a run goes on with reconnect().
+    bool looked() const { return m_addressLength > 0; }
     void close();
     int handle() const { return m_fd; }
 
@@ -73,9 +80,10 @@ public:
     Read read(char* buf, int max, int* n);
 
 private:
-    bool connectNow(LineWait* wait, int timeoutMs, QString* why);
+    bool connectNow(LineWait& wait, int timeoutMs, QString* why);
 
     int m_fd = -1;
+    QString m_host, m_port;
     bool m_telnet = false;
     QByteArray m_settings;
     TelnetStream m_stream;

@@ -5,6 +5,11 @@
 namespace port_control
 {
 
+QString deviceLocation(const QString& name)
+{
+    return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+}
+
 int baudRateForText(const QString& text, int extraRate)
 {
     if (extraRate > 0 && text == QString::number(extraRate))

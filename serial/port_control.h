@@ -18,6 +18,9 @@ struct LineSettings {
     QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
 };
 
+// The device file of a port named as the list names it ("ttyUSB0"), or as a full path.
+QString deviceLocation(const QString& name);
+
 // Exact, case-sensitive match of the whole text; anything else is 115200. `extraRate`, where set,
 // is the text of one more rate.
 int baudRateForText(const QString& text, int extraRate = 0);

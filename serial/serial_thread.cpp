@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QSerialPort>
+#include <QString>
 #include <algorithm>
 #include <limits>
 
@@ -132,6 +133,7 @@ void SerialThread::startReading()
     // Not running here, so nothing else touches the flag; a stop that came after a run ended
     // by itself must not keep the next run from starting.
     m_running.store(true);
+    m_wait->reset();
     if (!m_netLine) {
         m_portHome = m_serialPort->thread();
         m_serialPort->moveToThread(this);
@@ -160,6 +162,13 @@ void SerialThread::run()
 // is open: a server restarted or a cable plugged again is back without anyone pressing Open.
 void SerialThread::readNetwork()
 {
+    QString why;
+    if (!m_netLine->connectFirst(*m_wait, &why)) {
+        if (m_running.load() && !why.isEmpty())
+            tell(&SerialThread::sig_netOpenFailed, why);
+        return;
+    }
+    tell(&SerialThread::sig_netOpened);
     FromNetwork network(m_netLine);
     while (m_running.load()) {
         if (!readUntilStopped(network))

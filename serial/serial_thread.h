@@ -20,7 +20,8 @@ public:
     SerialThread();
     ~SerialThread() override;
 
-    // What the next run reads: the serial port, or where one is set, the network line (open).
+    // What the next run reads: the serial port, or where one is set, the network line
+    // (prepared: the run looks it up and connects first).
     void setSerialPort(QSerialPort* port);
     void setNetLine(NetLine* line) { m_netLine = line; }
     // Silence limit in empty polls; one empty poll stands for one microsecond of silence on the line.
@@ -51,6 +52,11 @@ signals:
     // The network line broke; the run goes on, making it again until it is back.
     void sig_netLost();
     void sig_netBack();
+    // A network line's first connection is made: the port is open from now on.
+    void sig_netOpened();
+    // It could not be made (`why`, the system's reason); the run has ended. Not sent when the
+    // run was asked to stop first.
+    void sig_netOpenFailed(QString why);
 
 protected:
     void run() override;

@@ -10,12 +10,17 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <functional>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 // Runs a test in a fresh, empty working directory and goes back afterwards.
 class TempCwd
@@ -72,6 +77,43 @@ inline QString noticeText()
 {
     QLabel* notice = shownNotice();
     return notice ? notice->windowTitle() : QString();
+}
+
+// Records, then dismisses, any modal box that comes up while `action` runs.
+struct BoxSeen {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+inline QList<BoxSeen> boxesDuring(const std::function<void()>& action)
+{
+    QList<BoxSeen> seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen << BoxSeen{box->windowTitle(), box->text(), box->icon()};
+            box->accept();
+        }
+    });
+    poll.start();
+    action();
+    return seen;
+}
+
+// A TCP socket listening on a free port of 127.0.0.1 with room for `backlog` connections not yet
+// taken; the port in `port` (0 where it could not be made).
+inline int listenOnLoopback(int backlog, int* port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    *port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), size) == 0 && ::listen(fd, backlog) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+        *port = ntohs(a.sin_port);
+    return fd;
 }
 
 template <typename T> T* child(QObject* parent, const char* name)

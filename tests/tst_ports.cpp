@@ -14,7 +14,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSysInfo>
+#include <QSystemTrayIcon>
+#include <QTemporaryFile>
 #include <QTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace
@@ -65,6 +70,77 @@ QString writeLock(QString path, const QString& form, qint64 pid)
     }
     return QString();
 }
+
+// A name server on 127.0.0.1 that takes every question and answers none, as this namespace's
+// only one: a lookup then waits as long as the resolver allows (here 20 s). Root only, in the
+// test's own mount namespace (own-mounts.sh), so the machine's resolver is never asked.
+class SilentResolver
+{
+public:
+    bool start()
+    {
+        if (geteuid() != 0 || !m_conf.open())
+            return false;
+        m_conf.write("nameserver 127.0.0.1\noptions timeout:20 attempts:1\n");
+        m_conf.flush();
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(53);
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            return false;
+        m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), m_conf.fileName(),
+                                                                QStringLiteral("/etc/resolv.conf")}) == 0;
+        return m_mounted;
+    }
+    ~SilentResolver()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("/etc/resolv.conf")});
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+
+private:
+    QTemporaryFile m_conf;
+    int m_socket = -1;
+    bool m_mounted = false;
+};
+
+// A TCP server on loopback whose queue of connections is full, so that a new connection is
+// never answered: the client's connect waits until its own time limit.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        m_listener = listenOnLoopback(0, &m_port);
+        if (!m_port)
+            return;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(m_port));
+        for (int i = 0; i < 4; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            (void)::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            m_fillers << c;
+        }
+    }
+    ~SilentServer()
+    {
+        for (int fd : m_fillers)
+            ::close(fd);
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    QList<int> m_fillers;
+};
 
 } // namespace
 
@@ -444,6 +520,58 @@ private slots:
         const OpenFailure failure = port_problem::diagnose(tty, QString());
         QCOMPARE(int(failure.kind), int(OpenFailure::NoPermission));
         QVERIFY(!failure.group.isEmpty());
+    }
+
+    // A network port whose name the resolver never answers for, or whose server never answers
+    // the connection, for the dialog's port and five readers: Open returns at once, the dialog
+    // goes on answering while the connections are being made, and Close ends them at once,
+    // with no "Open failed" after it.
+    void networkPeersThatNeverAnswer_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("the resolver never answers") << QStringLiteral("fyro-test.invalid");
+        QTest::newRow("the server never answers") << QStringLiteral("127.0.0.1");
+    }
+    void networkPeersThatNeverAnswer()
+    {
+        QFETCH(QString, host);
+        SilentResolver resolver;
+        if (!resolver.start())
+            QSKIP("needs root in a mount namespace of its own, and 127.0.0.1:53 free");
+        SilentServer server;
+        QVERIFY(server.port() > 0);
+        QByteArray ini = QStringLiteral("[comm]\nport=tcp://%1:%2\n").arg(host).arg(server.port()).toUtf8();
+        for (int n = 2; n <= 6; ++n)
+            ini +=
+                QStringLiteral("[reader%1]\nport=tcp://%2:%3\n").arg(n).arg(host).arg(server.port()).toUtf8();
+        Dialog* d = m_fx.start({}, ini);
+        d->show();
+        QElapsedTimer t;
+        t.start();
+        const auto boxes = boxesDuring([&] {
+            openButton()->click();
+            QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+            QCOMPARE(openButton()->text(), QStringLiteral("&Close"));
+            // The event loop goes on: a timer of 20 ms keeps its pace for a second.
+            int ticks = 0;
+            QTimer tick;
+            QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+            tick.start(20);
+            QTest::qWait(1000);
+            QVERIFY2(ticks >= 35, qPrintable(QString::number(ticks)));
+            const QString tip = d->findChild<QSystemTrayIcon*>()->toolTip();
+            QVERIFY2(tip.contains(
+                         QStringLiteral("[reader6] tcp://%1:%2: connecting").arg(host).arg(server.port())),
+                     qPrintable(tip));
+            t.restart();
+            openButton()->click();
+            QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+            QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
+            QTest::qWait(4000); // past the connection's own time limit
+        });
+        QCOMPARE(boxes.size(), 0);
+        QVERIFY2(!noticeText().contains(QLatin1String("could not be opened")), qPrintable(noticeText()));
+        QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
     }
 
     // A program that had the line open before: the port opens, and the user hears who else reads.

@@ -47,42 +47,11 @@ public slots:
     }
 };
 
-// Records, then dismisses, any modal box that comes up while `action` runs.
-struct BoxSeen {
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-QList<BoxSeen> boxesDuring(const std::function<void()>& action)
-{
-    QList<BoxSeen> seen;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            seen << BoxSeen{box->windowTitle(), box->text(), box->icon()};
-            box->accept();
-        }
-    });
-    poll.start();
-    action();
-    return seen;
-}
-
 // A serial device server on this machine: one listening socket, one connection at a time.
 class LocalServer
 {
 public:
-    LocalServer()
-    {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), size) == 0 && ::listen(m_listen, 4) == 0 &&
-            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-            m_port = ntohs(a.sin_port);
-    }
+    LocalServer() { m_listen = listenOnLoopback(4, &m_port); }
     ~LocalServer()
     {
         drop();
@@ -131,7 +100,7 @@ public:
 
 private:
     int m_listen = -1, m_conn = -1;
-    quint16 m_port = 0;
+    int m_port = 0;
     QByteArray m_got;
 };
 
@@ -663,12 +632,15 @@ private slots:
         });
         QObject::connect(&thread, &SerialThread::sig_netLost, &rx, [&] { lost.ref(); });
         QObject::connect(&thread, &SerialThread::sig_netBack, &rx, [&] { back.ref(); });
+        QAtomicInt opened = 0;
+        QObject::connect(&thread, &SerialThread::sig_netOpened, &rx, [&] { opened.ref(); });
         QString why;
-        QVERIFY(!line.open(QStringLiteral("tcp://127.0.0.1"), 9600, {}, &why));
+        QVERIFY(!line.prepare(QStringLiteral("tcp://127.0.0.1"), 9600, {}, &why));
         QVERIFY(why.contains(QLatin1String("tcp://HOST:PORT")));
-        QVERIFY(line.open(server.url("tcp"), 9600, {}, &why));
-        thread.startReading();
+        QVERIFY(line.prepare(server.url("tcp"), 9600, {}, &why));
+        thread.startReading(); // the thread looks the host up and connects
         QVERIFY(server.accept());
+        QTRY_COMPARE_WITH_TIMEOUT(int(opened), 1, 3000);
         QVERIFY(server.send("4006381333931\r\nAB\x1d"
                             "CD\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(rx.codes,
@@ -718,8 +690,11 @@ private slots:
         QCOMPARE(box->currentText(), main.url("rfc2217"));
         QVERIFY(box->findText(QStringLiteral("ttyS0")) >= 0);
         openButton()->click();
-        expectOpen();
         QVERIFY(main.accept() && second.accept());
+        // Open once the reader thread has made the connection.
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(d, "m_state")->pixmap(Qt::ReturnByValue).toImage(),
+                                  picture(":/radio/pic/y.png"), 3000);
+        expectOpen();
         const QByteArray hello = bytes({255, 251, 44, 255, 251, 0, 255, 253, 0, 255, 253, 3});
         QTRY_COMPARE_WITH_TIMEOUT(main.received(), hello, 3000);
         QVERIFY(main.send(bytes({255, 253, 44})));
@@ -756,7 +731,10 @@ private slots:
         }
         Dialog* d = m_fx.start({}, QStringLiteral("[comm]\nport=tcp://127.0.0.1:%1\n").arg(free).toUtf8());
         d->show();
-        const auto boxes = boxesDuring([&] { openButton()->click(); });
+        const auto boxes = boxesDuring([&] {
+            openButton()->click();
+            QTRY_COMPARE_WITH_TIMEOUT(openButton()->text(), QStringLiteral("&Open"), 3000);
+        });
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QStringLiteral("Open failed\nThe system says: ") +
                                     QString::fromLocal8Bit(std::strerror(ECONNREFUSED)));

@@ -179,6 +179,9 @@ void Dialog::connectSignals()
     connect(m_readers, &MoreReaders::said, this, &Dialog::say);
     connect(m_readers, &MoreReaders::stateChanged, this, &Dialog::showStates);
     connect(&m_thread, &SerialThread::sig_lineLost, this, &Dialog::slo_lineLost);
+    // The other readers were opened as the connection began.
+    connect(&m_line, &ReaderLine::connected, this, [this] { opened(m_openName, false); });
+    connect(&m_line, &ReaderLine::connectFailed, this, &Dialog::connectFailed);
     // A network reader's connection is made again by the reader thread itself; the port stays open.
     connect(&m_thread, &SerialThread::sig_netLost, this, [this] {
         m_netDown = true;

@@ -1,8 +1,8 @@
 // The one window: owner of the form, the port, the reader worker, the tray icon and delivery.
 #pragma once
 
-#include "serial/net_line.h"
 #include "serial/port_control.h"
+#include "serial/reader_line.h"
 #include "serial/serial_thread.h"
 #include "ui/config.h"
 #include "ui/more_readers.h"
@@ -51,9 +51,12 @@ private:
     void shutDownPort();
     // Returns whether the port is open now; `byUser` says whether a failure is reported.
     bool openPort(bool byUser);
-    bool openNetPort(const QString& name, bool byUser);
-    // What every open does once the line is open: the reader, the other readers, the form.
-    void opened(const QString& name, bool byUser);
+    // A network port is being connected: Close is offered, the rest waits for connected().
+    void connecting(bool byUser);
+    void showOpen(bool open);
+    void connectFailed(const QString& why);
+    // What every open does once the line is open: the other readers (where asked), the form.
+    void opened(const QString& name, bool openReaders);
     void failedToOpen(const QString& reason);
     QString reasonFor(const OpenFailure& failure, const QString& location) const;
     void saveSettings();
@@ -77,9 +80,10 @@ private:
     int m_waitTimes = 0;
     QTranslator m_translator;
     QSerialPort m_serialPort;
-    NetLine m_netLine;      // the port instead, where it is written tcp:// or rfc2217://
     bool m_netDown = false; // its connection broke and is being made again
     SerialThread m_thread;
+    ReaderLine m_line{m_serialPort, m_thread}; // opens and closes either, whatever the kind of port
+    bool m_openedByUser = false;               // for a network port whose connection is still being made
     QSystemTrayIcon* m_trayIcon = nullptr;
     QMenu* m_trayMenu = nullptr;
     QAction* m_openAction = nullptr;

@@ -3,6 +3,7 @@
 
 #include "delivery/delivery_queue.h"
 #include "port_tracker.h"
+#include "serial/net_line.h"
 #include "serial/port_control.h"
 #include "serial/port_problem.h"
 
@@ -47,10 +48,11 @@ void Dialog::showStates()
 {
     if (m_readers->isEmpty())
         return;
-    const QString own =
-        QStringLiteral("%1: %2").arg(m_ports->selected().name, !g_portOpen ? tr("closed")
-                                                               : m_netDown ? tr("reconnecting")
-                                                                           : tr("open"));
+    const QString own = QStringLiteral("%1: %2").arg(
+        m_ports->selected().name, !g_portOpen                                       ? tr("closed")
+                                  : m_line.state() == ReaderLine::State::Connecting ? tr("connecting")
+                                  : m_netDown                                       ? tr("reconnecting")
+                                                                                    : tr("open"));
     m_trayIcon->setToolTip(QStringList{QStringLiteral("Fyro v1.0"), own}.join(QLatin1Char('\n')) +
                            QLatin1Char('\n') + m_readers->states().join(QLatin1Char('\n')));
 }
@@ -59,30 +61,21 @@ void Dialog::showStates()
 void Dialog::shutDownPort()
 {
     m_readers->close();
-    m_thread.stopThread();
-    m_thread.join();
-    m_serialPort.close();
-    m_netLine.close();
+    m_line.close();
     g_portOpen = 0;
 }
 
 void Dialog::closePort(bool byUser)
 {
-    m_thread.stopThread();
-    m_thread.join();
-    m_serialPort.close();
-    m_netLine.close();
+    m_line.close();
     m_netDown = false;
     // The other readers close with the user's Close; a lost line of this one leaves them open.
     if (byUser)
         m_readers->close();
     // After Close nothing more is typed: the user may be typing by hand already.
     const int dropped = byUser ? m_delivery->dropWaiting() : 0;
-    ui.m_port->setEnabled(true);
-    ui.m_baud->setEnabled(true);
+    showOpen(false);
     ui.m_state->setPixmap(QPixmap(QStringLiteral(":/radio/pic/n.png")));
-    ui.m_open->setText(tr("&Open"));
-    m_openAction->setText(tr("&Open"));
     notify(tr("Port is closed!"));
     g_portOpen = 0;
     if (byUser)
@@ -97,26 +90,25 @@ void Dialog::closePort(bool byUser)
 bool Dialog::openPort(bool byUser)
 {
     const PortInfo port = m_ports->selected();
-    if (net_line::isNetPort(port.name))
-        return openNetPort(port.name, byUser);
-    m_thread.setNetLine(nullptr);
-    // A lock held by a live program is respected in every form it takes: the serial port class
-    // would take one without its own fields for stale, delete it and open the port.
-    const bool lockedByOther = port_problem::lockOwner(port.location).pid != 0;
-    if (!lockedByOther)
-        port_problem::clearDeadLock(port.location);
-    QStringList refused;
-    if (lockedByOther || !port_control::openPort(m_serialPort, port.name, ui.m_baud->currentText(),
-                                                 m_lineSettings, &refused)) {
+    const ReaderLine::Opened line = m_line.open(port.name, ui.m_baud->currentText(), m_lineSettings);
+    if (line.state == ReaderLine::State::Closed) {
         if (byUser)
             failedToOpen(
-                reasonFor(port_problem::diagnose(port.location, m_serialPort.errorString()), port.location));
+                net_line::isNetPort(port.name)
+                    ? tr("The system says: %1").arg(line.systemError)
+                    : reasonFor(port_problem::diagnose(port.location, line.systemError), port.location));
         return false;
     }
-    if (!refused.isEmpty()) {
+    m_openName = port.name;
+    m_openedByUser = byUser;
+    if (line.state == ReaderLine::State::Connecting) {
+        connecting(byUser);
+        return true;
+    }
+    if (!line.refused.isEmpty()) {
         const QString message = tr("The port did not take %1 from the [line] group of fyro.ini; it is open "
                                    "with the settings it has.")
-                                    .arg(refused.join(QStringLiteral(", ")));
+                                    .arg(line.refused.join(QStringLiteral(", ")));
         say(message);
     }
     opened(port.name, byUser);
@@ -136,33 +128,45 @@ bool Dialog::openPort(bool byUser)
     return true;
 }
 
-// A network reader: connected here, within a few seconds; no lock, no other holders.
-bool Dialog::openNetPort(const QString& name, bool byUser)
+void Dialog::showOpen(bool open)
 {
-    QString why;
-    const int baud = port_control::baudRateForText(ui.m_baud->currentText(), m_lineSettings.baud);
-    if (!m_netLine.open(name, baud, m_lineSettings, &why)) {
-        if (byUser)
-            failedToOpen(tr("The system says: %1").arg(why));
-        return false;
-    }
-    m_thread.setNetLine(&m_netLine);
-    m_netDown = false;
-    opened(name, byUser);
-    return true;
+    // While the port is open (or being connected) its choice is locked, and the button closes it.
+    ui.m_port->setEnabled(!open);
+    ui.m_baud->setEnabled(!open);
+    ui.m_open->setText(open ? tr("&Close") : tr("&Open"));
+    m_openAction->setText(open ? tr("&Close") : tr("&Open"));
 }
 
-void Dialog::opened(const QString& name, bool byUser)
+void Dialog::connecting(bool byUser)
 {
-    m_openName = name;
-    m_thread.startReading();
+    // Close stays at hand while the connection is made; the picture turns once it is. The other
+    // readers do not wait for it.
+    m_netDown = false;
     if (byUser)
         m_readers->open(ui.m_baud->currentText());
-    ui.m_port->setEnabled(false);
-    ui.m_baud->setEnabled(false);
+    showOpen(true);
+    g_portOpen = 1;
+    showStates();
+}
+
+void Dialog::connectFailed(const QString& why)
+{
+    if (m_openedByUser)
+        m_readers->close();
+    showOpen(false);
+    g_portOpen = 0;
+    showStates();
+    if (m_openedByUser)
+        failedToOpen(tr("The system says: %1").arg(why));
+}
+
+void Dialog::opened(const QString& name, bool openReaders)
+{
+    m_openName = name;
+    if (openReaders)
+        m_readers->open(ui.m_baud->currentText());
+    showOpen(true);
     ui.m_state->setPixmap(QPixmap(QStringLiteral(":/radio/pic/y.png")));
-    ui.m_open->setText(tr("&Close"));
-    m_openAction->setText(tr("&Close"));
     notify(tr("Port is opened!"));
     g_portOpen = 1;
     m_ports->opened();

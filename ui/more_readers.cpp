@@ -1,8 +1,5 @@
 #include "more_readers.h"
 
-#include "serial/net_line.h"
-#include "serial/port_problem.h"
-
 #include <QCoreApplication>
 
 namespace
@@ -17,11 +14,11 @@ QString text(const char* source)
 struct MoreReaders::Reader {
     Config config;
     QSerialPort port;
-    NetLine net; // the line instead, for a port written tcp:// or rfc2217://
     SerialThread thread;
+    ReaderLine line{port, thread};
     QTimer retry;
     int retryMs = 0;
-    bool open = false;
+    bool open = false; // or being connected
     bool down = false; // a network line that broke, being made again
 };
 
@@ -41,9 +38,6 @@ void MoreReaders::setReaders(const QList<Config>& readers)
         auto reader = std::make_unique<Reader>();
         Reader* r = reader.get();
         r->config = config;
-        r->thread.setSerialPort(&r->port);
-        if (net_line::isNetPort(config.port))
-            r->thread.setNetLine(&r->net);
         r->thread.setWaitTimes(m_waitTimes);
         r->thread.setFrame(config.frame);
         connect(&r->thread, &SerialThread::sig_sendCode, this, [this, r](char* block, int len) {
@@ -69,6 +63,12 @@ void MoreReaders::setReaders(const QList<Config>& readers)
             r->down = false;
             emit stateChanged();
         });
+        connect(&r->line, &ReaderLine::connected, this, &MoreReaders::stateChanged);
+        connect(&r->line, &ReaderLine::connectFailed, this, [this, r](const QString& why) {
+            r->open = false;
+            emit said(text("%1 could not be opened: %2.").arg(r->config.name(), why));
+            emit stateChanged();
+        });
         r->retry.setSingleShot(true);
         connect(&r->retry, &QTimer::timeout, this, [this, r] {
             if (!m_wanted || r->open)
@@ -88,29 +88,14 @@ void MoreReaders::setReaders(const QList<Config>& readers)
 
 bool MoreReaders::openOne(Reader& r, QString* why, QStringList* refused)
 {
-    if (net_line::isNetPort(r.config.port)) {
-        const int baud = r.config.ownBaud ? r.config.line.baud
-                                          : port_control::baudRateForText(m_baudText, r.config.line.baud);
-        if (!r.net.open(r.config.port, baud, r.config.line, why))
-            return false;
-        r.down = false;
-        r.thread.startReading();
-        r.open = true;
-        return true;
-    }
-    const QString location =
-        r.config.port.startsWith(QLatin1Char('/')) ? r.config.port : QStringLiteral("/dev/") + r.config.port;
-    if (port_problem::lockOwner(location).pid != 0) {
-        *why = text("another program holds it");
-        return false;
-    }
-    port_problem::clearDeadLock(location);
     const QString baud = r.config.ownBaud ? QString::number(r.config.line.baud) : m_baudText;
-    if (!port_control::openPort(r.port, r.config.port, baud, r.config.line, refused)) {
-        *why = r.port.errorString();
+    const ReaderLine::Opened opened = r.line.open(r.config.port, baud, r.config.line);
+    if (opened.state == ReaderLine::State::Closed) {
+        *why = opened.lockedByOther ? text("another program holds it") : opened.systemError;
         return false;
     }
-    r.thread.startReading();
+    *refused = opened.refused;
+    r.down = false;
     r.open = true;
     return true;
 }
@@ -118,10 +103,7 @@ bool MoreReaders::openOne(Reader& r, QString* why, QStringList* refused)
 void MoreReaders::closeOne(Reader& r)
 {
     r.retry.stop();
-    r.thread.stopThread();
-    r.thread.join();
-    r.port.close();
-    r.net.close();
+    r.line.close();
     r.open = false;
     r.down = false;
 }
@@ -156,9 +138,11 @@ QStringList MoreReaders::states() const
 {
     QStringList lines;
     for (const auto& r : m_readers)
-        lines << QStringLiteral("%1: %2").arg(r->config.name(), !r->open  ? text("closed")
-                                                                : r->down ? text("reconnecting")
-                                                                          : text("open"));
+        lines << QStringLiteral("%1: %2").arg(
+            r->config.name(), !r->open                                           ? text("closed")
+                              : r->line.state() == ReaderLine::State::Connecting ? text("connecting")
+                              : r->down                                          ? text("reconnecting")
+                                                                                 : text("open"));
     return lines;
 }
 

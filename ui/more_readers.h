@@ -6,6 +6,7 @@
 
 #include "delivery/code_text.h"
 #include "serial/port_control.h"
+#include "serial/reader_line.h"
 #include "serial/serial_thread.h"
 
 #include <QObject>

@@ -1,6 +1,7 @@
 #include "port_tracker.h"
 
 #include "serial/net_line.h"
+#include "serial/port_control.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -30,7 +31,7 @@ QString locationOf(const QString& name)
 {
     if (net_line::isNetPort(name))
         return name;
-    return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+    return port_control::deviceLocation(name);
 }
 } // namespace
 

@@ -280,6 +280,10 @@ sudo usermod -aG %2 $USER
         <translation>正在重新连接</translation>
     </message>
     <message>
+        <source>connecting</source>
+        <translation>正在连接</translation>
+    </message>
+    <message>
         <source>The desktop's keyboard layout has no key for %1, so a code was not typed. It is on the clipboard instead: bring Fyro's window to the front for a moment, then paste it with Ctrl+V where it belongs. With a keyboard layout that has these characters, Fyro types them.</source>
         <translation>桌面的键盘布局中没有 %1 的按键，因此有一个条码未被键入。它已放到剪贴板：请先让 Fyro 的窗口到前台片刻，再在需要的位置按 Ctrl+V 粘贴。使用含有这些字符的键盘布局时，Fyro 会键入它们。</translation>
     </message>

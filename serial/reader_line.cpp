@@ -1,0 +1,70 @@
+#include "serial/reader_line.h"
+
+#include "serial/port_problem.h"
+#include "serial/serial_thread.h"
+
+#include <QSerialPort>
+
+ReaderLine::ReaderLine(QSerialPort& port, SerialThread& thread, QObject* parent)
+    : QObject(parent), m_port(port), m_thread(thread)
+{
+    m_thread.setSerialPort(&m_port);
+    connect(&m_thread, &SerialThread::sig_netOpened, this, [this] {
+        if (m_state != State::Connecting)
+            return; // closed while the answer was on its way
+        m_state = State::Open;
+        emit connected();
+    });
+    connect(&m_thread, &SerialThread::sig_netOpenFailed, this, [this](const QString& why) {
+        if (m_state != State::Connecting)
+            return;
+        close();
+        emit connectFailed(why);
+    });
+}
+
+ReaderLine::~ReaderLine()
+{
+    close();
+}
+
+ReaderLine::Opened ReaderLine::open(const QString& name, const QString& baudText,
+                                    const port_control::LineSettings& line)
+{
+    close();
+    Opened opened;
+    if (net_line::isNetPort(name)) {
+        opened.location = name;
+        if (!m_net.prepare(name, port_control::baudRateForText(baudText, line.baud), line,
+                           &opened.systemError))
+            return opened;
+        m_thread.setNetLine(&m_net);
+        m_state = opened.state = State::Connecting;
+        m_thread.startReading();
+        return opened;
+    }
+    m_thread.setNetLine(nullptr);
+    opened.location = port_control::deviceLocation(name);
+    // A lock held by a live program is respected in every form it takes: the serial port class
+    // would take one without its own fields for stale, delete it and open the port.
+    opened.lockedByOther = port_problem::lockOwner(opened.location).pid != 0;
+    if (opened.lockedByOther)
+        return opened;
+    port_problem::clearDeadLock(opened.location);
+    if (!port_control::openPort(m_port, name, baudText, line, &opened.refused)) {
+        opened.systemError = m_port.errorString();
+        return opened;
+    }
+    m_state = opened.state = State::Open;
+    m_thread.startReading();
+    return opened;
+}
+
+void ReaderLine::close()
+{
+    m_thread.stopThread();
+    m_thread.join();
+    m_port.close();
+    m_net.close();
+    m_state = State::Closed;
+}
