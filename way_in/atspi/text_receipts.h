@@ -18,22 +18,6 @@ class TextReceipts : public QObject
 {
     Q_OBJECT
 public:
-    // What an application has shown of itself: whether it tells of its insertions.
-    enum class Habit { Unknown, Tells, Silent };
-    // How long a receipt is waited for once the reads are over: from an application that has
-    // given one before (then it is most likely only late), and from one not known yet.
-    static constexpr int kWaitMs = 1000;
-    static constexpr int kFirstWaitMs = 300;
-    // After a receipt that did not come: one that told before may be late only once (a widget of
-    // its that tells nothing has the focus now), then it is waited for as one not known yet,
-    // and one not known is taken as silent.
-    static Habit afterNoReceipt(Habit habit)
-    {
-        return habit == Habit::Tells ? Habit::Unknown : Habit::Silent;
-    }
-    // How long a receipt is waited for, once the reads are over, from an application of this habit.
-    static int waitMs(Habit habit) { return habit == Habit::Tells ? kWaitMs : kFirstWaitMs; }
-
     // Null where there is no accessibility bus (no session bus, or nobody runs one).
     static std::shared_ptr<TextReceipts> connect();
     ~TextReceipts() override;

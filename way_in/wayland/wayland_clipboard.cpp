@@ -104,13 +104,27 @@ std::unique_ptr<WaylandClipboard> WaylandClipboard::create(std::shared_ptr<Wayla
 }
 
 WaylandClipboard::WaylandClipboard(std::shared_ptr<WaylandSession> session, QObject* parent)
-    : FetchWatch(parent), m_session(std::move(session))
+    : FetchWatch(parent), m_session(std::move(session)), m_end([this] { return m_receipts != nullptr; })
 {
     m_pump.setInterval(2);
     connect(&m_pump, &QTimer::timeout, this, &WaylandClipboard::pump);
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(kSettleMs);
-    connect(&m_settle, &QTimer::timeout, this, &WaylandClipboard::settled);
+    m_wake.setSingleShot(true);
+    m_wake.setTimerType(Qt::PreciseTimer);
+    connect(&m_wake, &QTimer::timeout, this, [this] { follow(m_end.expire(nowMs())); });
+}
+
+void WaylandClipboard::follow(PasteEnd::Result result)
+{
+    if (result == PasteEnd::Result::Over) {
+        m_wake.stop();
+        emit fetched();
+        return;
+    }
+    const qint64 due = m_end.nextDeadline();
+    if (due < 0)
+        m_wake.stop();
+    else
+        m_wake.start(int(qMax<qint64>(0, due - nowMs())));
 }
 
 WaylandClipboard::~WaylandClipboard()
@@ -135,31 +149,23 @@ void WaylandClipboard::useReceipts(std::shared_ptr<TextReceipts> receipts,
     if (!m_receipts)
         return;
     connect(m_receipts.get(), &TextReceipts::inserted, this,
-            [this](unsigned, const QString& text) { inserted(text); });
-    m_receiptWait.setSingleShot(true);
-    connect(&m_receiptWait, &QTimer::timeout, this, [this] {
-        TextReceipts::Habit& habit = m_habits[m_app];
-        habit = TextReceipts::afterNoReceipt(habit);
-        over();
-    });
+            [this](unsigned, const QString& text) { follow(m_end.inserted(nowMs(), text)); });
 }
 
 void WaylandClipboard::arm(const QString& text)
 {
-    m_armed = true;
-    m_sawText = m_fetchedText = m_failedText = false;
-    m_settle.stop();
-    m_receiptWait.stop();
-    m_text = text;
-    m_inserted = 0;
-    m_app = m_focusedApp ? m_focusedApp() : QString();
+    m_fetchedText = m_failedText = false;
+    const QString app = m_focusedApp ? m_focusedApp() : QString();
+    const quint64 number = m_apps.value(app, quint64(m_apps.size() + 1));
+    m_apps.insert(app, number);
+    m_wake.stop();
+    m_end.armAnonymous(nowMs(), text, number);
 }
 
 void WaylandClipboard::disarm()
 {
-    m_armed = false;
-    m_settle.stop();
-    m_receiptWait.stop();
+    m_end.disarm();
+    m_wake.stop();
     for (Sending& s : m_sending)
         s.counts = false;
 }
@@ -209,10 +215,10 @@ void WaylandClipboard::send(zwlr_data_control_source_v1* source, const char* mim
         return;
     }
     const QString type = QString::fromUtf8(mime);
-    const bool counts = m_armed && isText(type);
+    const bool counts = m_end.armed() && isText(type);
     if (counts) {
-        m_sawText = true;
-        m_settle.stop();
+        m_end.fetchBegins();
+        follow(PasteEnd::Result::Going);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     m_sending.push_back({fd, bytesFor(type), 0, counts, nowMs()});
@@ -260,50 +266,19 @@ void WaylandClipboard::pump()
         m_pump.stop();
     else if (!m_pump.isActive())
         m_pump.start();
-    if (!m_armed)
+    if (!m_end.armed())
         return;
     for (const Sending& s : m_sending)
         if (s.counts)
             return; // a fetch of the text still under way
-    if (m_fetchedText)
-        m_settle.start();
-    else if (m_failedText) {
-        m_armed = false;
+    if (m_fetchedText) {
+        m_end.fetchesEnded(now);
+        follow(PasteEnd::Result::Going);
+    } else if (m_failedText) {
+        m_end.disarm();
+        m_wake.stop();
         emit brokenOff();
     }
-}
-
-void WaylandClipboard::settled()
-{
-    if (!m_armed)
-        return;
-    // Read, but by whom: the application's word is waited for where it may come.
-    const TextReceipts::Habit habit = m_habits.value(m_app);
-    if (m_receipts && habit != TextReceipts::Habit::Silent) {
-        m_receiptWait.start(TextReceipts::waitMs(habit));
-        return;
-    }
-    over();
-}
-
-void WaylandClipboard::inserted(const QString& text)
-{
-    // Only an insertion of our text after a read of it counts; a manager inserts nothing.
-    if (!m_armed || !m_sawText || !m_text.contains(text))
-        return;
-    m_inserted += text.size();
-    if (m_inserted < m_text.size())
-        return;
-    m_habits[m_app] = TextReceipts::Habit::Tells;
-    over();
-}
-
-void WaylandClipboard::over()
-{
-    m_armed = false;
-    m_settle.stop();
-    m_receiptWait.stop();
-    emit fetched();
 }
 
 void WaylandClipboard::cancelled(zwlr_data_control_source_v1* source)

@@ -1,12 +1,13 @@
 // The clipboard of a wlroots compositor, set through data-control: Fyro holds it without having
 // the keyboard focus, which Qt's clipboard needs under Wayland. The same requests tell when the
 // focused application fetches the text, so it is the paste's fetch watch too: the end keys wait
-// until the text has been read.
+// until the text has been read, as the paste end (way_in/paste_end.h) decides.
 #pragma once
 
 #include "way_in/atspi/text_receipts.h"
 #include "way_in/fetch_watch.h"
 #include "way_in/paste_clipboard.h"
+#include "way_in/paste_end.h"
 
 #include <QHash>
 #include <QStringList>
@@ -25,11 +26,6 @@ class WaylandClipboard : public FetchWatch, public PasteClipboard
 {
     Q_OBJECT
 public:
-    // After the last read of a fetch, how long no other fetch must come before the paste counts
-    // as over. A clipboard manager reads the new text too, at about the time the application
-    // does; this keeps the first reader's end from releasing the end keys for the second.
-    static constexpr int kSettleMs = 30;
-
     // Null where the compositor offers no data-control.
     static std::unique_ptr<WaylandClipboard> create(std::shared_ptr<WaylandSession> session,
                                                     QObject* parent = nullptr);
@@ -44,7 +40,7 @@ public:
     bool canObserve() const override { return true; }
     void arm(const QString& text) override;
     void disarm() override;
-    bool sawText() const override { return m_sawText; }
+    bool sawText() const override { return m_end.sawText(); }
 
     void put(QMimeData* data) override;
     bool holdsOurs() const override { return m_source != nullptr; }
@@ -68,9 +64,8 @@ private:
     void newOffer(zwlr_data_control_offer_v1* offer);
     void selection(zwlr_data_control_offer_v1* offer);
     void pump();
-    void settled();
-    void inserted(const QString& text);
-    void over();
+    // What the paste end made of an event: the next wait, or the end of the paste.
+    void follow(PasteEnd::Result result);
 
     std::shared_ptr<WaylandSession> m_session;
     zwlr_data_control_device_v1* m_device = nullptr;
@@ -80,18 +75,13 @@ private:
     zwlr_data_control_offer_v1* m_selection = nullptr;        // someone else's, now on the clipboard
     std::vector<Sending> m_sending;
     QTimer m_pump;
-    QTimer m_settle;
-    bool m_armed = false;
-    bool m_sawText = false;
-    bool m_fetchedText = false;
-    bool m_failedText = false;
+    bool m_fetchedText = false; // a fetch of the text that counts has ended, whole
+    bool m_failedText = false;  // or broken off
     std::shared_ptr<TextReceipts> m_receipts;
     std::function<QString()> m_focusedApp;
-    QString m_text;     // on the clipboard now
-    QString m_app;      // focused when it was pasted
-    int m_inserted = 0; // of it, as the receipts tell
-    QHash<QString, TextReceipts::Habit> m_habits;
-    QTimer m_receiptWait;
+    QHash<QString, quint64> m_apps; // a number for each application id, for the paste end
+    PasteEnd m_end;
+    QTimer m_wake; // for the paste end's next deadline
 
     friend struct ClipboardEvents;
 };
