@@ -225,41 +225,44 @@ void WaylandClipboard::send(zwlr_data_control_source_v1* source, const char* mim
     pump();
 }
 
+namespace
+{
+enum class Sent { Going, Whole, Failed };
+
+// Writes what the reader takes of one fetch now.
+Sent drive(int fd, const QByteArray& bytes, qsizetype* done)
+{
+    while (*done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + *done, size_t(bytes.size() - *done));
+        if (n > 0)
+            *done += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else // EPIPE: the reader went away without it
+            return n < 0 && errno != EAGAIN ? Sent::Failed : Sent::Going;
+    }
+    // Closed once the reader has taken it all: its next read ends the fetch, and what it does
+    // with the text comes before the keys that follow.
+    int unread = 0;
+    return ::ioctl(fd, FIONREAD, &unread) != 0 || unread == 0 ? Sent::Whole : Sent::Going;
+}
+} // namespace
+
 void WaylandClipboard::pump()
 {
     const qint64 now = nowMs();
     for (auto it = m_sending.begin(); it != m_sending.end();) {
         Sending& s = *it;
-        bool over = false;
-        bool failed = false;
-        while (s.done < s.bytes.size()) {
-            const ssize_t n = ::write(s.fd, s.bytes.constData() + s.done, size_t(s.bytes.size() - s.done));
-            if (n > 0) {
-                s.done += n;
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            failed = n < 0 && errno != EAGAIN; // EPIPE: the reader went away without it
-            break;
-        }
-        if (failed) {
-            over = true;
-        } else if (s.done == s.bytes.size()) {
-            // Closed once the reader has taken it all: its next read ends the fetch, and what it
-            // does with the text comes before the keys that follow.
-            int unread = 0;
-            over = ::ioctl(s.fd, FIONREAD, &unread) != 0 || unread == 0;
-        }
-        if (!over && now - s.startedMs > kSendLimitMs)
-            over = failed = true;
-        if (!over) {
+        Sent sent = drive(s.fd, s.bytes, &s.done);
+        if (sent == Sent::Going && now - s.startedMs > kSendLimitMs)
+            sent = Sent::Failed;
+        if (sent == Sent::Going) {
             ++it;
             continue;
         }
         ::close(s.fd);
         if (s.counts)
-            (failed ? m_failedText : m_fetchedText) = true;
+            (sent == Sent::Failed ? m_failedText : m_fetchedText) = true;
         it = m_sending.erase(it);
     }
     if (m_sending.empty())
