@@ -1,5 +1,6 @@
 #include "serial_thread.h"
 
+#include "line_source.h"
 #include "line_wait.h"
 #include "net_line.h"
 #include "reader_priority.h"
@@ -12,27 +13,6 @@
 #include <algorithm>
 #include <limits>
 
-// What the loop reads: the serial port, or a connection to a network reader.
-class ReadFrom
-{
-public:
-    enum Drained { Read, ReadFailed, Ended, Broken };
-    enum Health { Quiet, Failing, Lost };
-
-    virtual ~ReadFrom() = default;
-    virtual int handle() const = 0;
-    // Bytes already taken in, waiting to be read.
-    virtual bool pending() = 0;
-    // After a wait that found the line readable: whether bytes are there.
-    virtual bool fill() = 0;
-    // After a wait that timed out.
-    virtual void quiet() {}
-    // Reads what there is into the framer.
-    virtual Drained drain(SilenceFramer& framer, char* chunk, int size) = 0;
-    // After a readable line gave no bytes.
-    virtual Health health() { return Quiet; }
-};
-
 namespace
 {
 
@@ -41,7 +21,7 @@ namespace
 constexpr qint64 kErrorStormNs = 1000 * 1000 * 1000;
 
 // The port lives in the worker thread during a run; this gives it back on every way out.
-class FromPort final : public ReadFrom
+class FromPort final : public LineSource
 {
 public:
     FromPort(QSerialPort* port, QThread* home) : m_port(port), m_home(home) {}
@@ -74,7 +54,7 @@ private:
     QThread* m_home;
 };
 
-class FromNetwork final : public ReadFrom
+class FromNetwork final : public LineSource
 {
 public:
     explicit FromNetwork(NetLine* line) : m_line(line) {}
@@ -198,7 +178,7 @@ void SerialThread::handOver(char* block, int len)
     tell(&SerialThread::sig_sendCode, block, len);
 }
 
-bool SerialThread::readUntilStopped(ReadFrom& line)
+bool SerialThread::readUntilStopped(LineSource& line)
 {
     SilenceFramer framer(
         m_waitTimes, [this](char* block, int len) { handOver(block, len); },
@@ -235,23 +215,23 @@ bool SerialThread::readUntilStopped(ReadFrom& line)
                                               limit < 0 ? -1 : limit * 1000, lateNow - lateAtWait) /
                            1000);
             lateAtCounted = lateNow;
-            const ReadFrom::Drained drained = line.drain(framer, chunk, int(sizeof chunk));
-            if (drained == ReadFrom::Ended) {
+            const LineSource::Drained drained = line.drain(framer, chunk, int(sizeof chunk));
+            if (drained == LineSource::Ended) {
                 // The server closed the connection after what it sent: that ends a code as the
                 // silence would, and nothing it sent is lost.
                 framer.silence(std::numeric_limits<long long>::max());
                 return true;
             }
-            if (drained != ReadFrom::Read)
+            if (drained != LineSource::Read)
                 framer.readError();
-            if (drained == ReadFrom::Broken)
+            if (drained == LineSource::Broken)
                 return true;
             counted = now;
             errorsSince = -1;
             continue;
         }
-        const ReadFrom::Health health = line.health();
-        if (health == ReadFrom::Quiet) {
+        const LineSource::Health health = line.health();
+        if (health == LineSource::Quiet) {
             const qint64 micros = (now - counted) / 1000;
             framer.silence(std::max<qint64>(1, micros));
             counted += micros * 1000;
@@ -261,7 +241,7 @@ bool SerialThread::readUntilStopped(ReadFrom& line)
         framer.readError();
         if (errorsSince < 0)
             errorsSince = now;
-        if (health == ReadFrom::Lost || now - errorsSince >= kErrorStormNs)
+        if (health == LineSource::Lost || now - errorsSince >= kErrorStormNs)
             return true;
         // A failing read returns at once; pause so a run of errors does not spin.
         msleep(1);

@@ -10,7 +10,7 @@
 
 class LineWait;
 class NetLine;
-class ReadFrom;
+class LineSource;
 class QSerialPort;
 
 class SerialThread : public QThread
@@ -63,7 +63,7 @@ protected:
 
 private:
     // True when the line went, false when asked to stop.
-    bool readUntilStopped(ReadFrom& line);
+    bool readUntilStopped(LineSource& line);
     void readNetwork();
     void handOver(char* block, int len);
     // Every signal of this thread goes out here, so the thread sanitizer's suppression can name
