@@ -18,10 +18,34 @@ CodeLog::~CodeLog()
 bool CodeLog::open(const QString& path, QString* problem)
 {
     m_path = path;
-    m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0 && problem)
-        *problem = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    return m_fd >= 0;
+    // A regular file of this user, or nothing: a FIFO nobody reads would hold the start up for
+    // good, and through a link the codes would go wherever it points, readable by others.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(),
+               O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    QString why;
+    struct stat st;
+    if (fd < 0)
+        why = errno == ELOOP   ? QStringLiteral("it is a symbolic link")
+              : errno == ENXIO ? QStringLiteral("it is not a regular file") // a FIFO nobody reads
+                               : QString::fromLocal8Bit(std::strerror(errno));
+    else if (::fstat(fd, &st) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(st.st_mode))
+        why = QStringLiteral("it is not a regular file");
+    else if (st.st_uid != ::geteuid())
+        why = QStringLiteral("it belongs to another user");
+    else if ((st.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno)); // scanned codes are for this user alone
+    if (why.isEmpty()) {
+        m_fd = fd;
+        return true;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (problem)
+        *problem = QStringLiteral("%1: %2").arg(path, why);
+    return false;
 }
 
 QString CodeLog::field(const QString& text)

@@ -164,12 +164,18 @@ Outcome apply(const RuleSet& set, const QString& code)
             QString result;
             int from = 0;
             QRegularExpressionMatchIterator it = rule.pattern.globalMatch(text);
-            while (it.hasNext()) {
+            while (it.hasNext() && result.size() <= kMaxText) {
                 const QRegularExpressionMatch m = it.next();
                 result += text.mid(from, m.capturedStart() - from) + expanded(rule.replacement, m);
                 from = m.capturedEnd();
                 if (!rule.global)
                     break;
+            }
+            if (result.size() + (text.size() - from) > kMaxText) {
+                // Three rules that each double a code would otherwise fill the memory.
+                outcome.leftOut =
+                    said("%1 (it made the code longer than %2 characters)").arg(rule.written).arg(kMaxText);
+                return outcome;
             }
             text = result + text.mid(from);
             break;

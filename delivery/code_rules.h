@@ -40,7 +40,11 @@ struct Outcome {
     QString leftOut; // the rule that left the code out, as written; empty when it goes on
 };
 
-// The rules in order. A code that a rule leaves out, or that ends empty, goes no further.
+// The longest text a rule may make of a code: as much as the delivery queue holds at a time.
+constexpr int kMaxText = 64 * 1024;
+
+// The rules in order. A code that a rule leaves out, that ends empty, or that a rule makes longer
+// than kMaxText goes no further.
 Outcome apply(const RuleSet& set, const QString& code);
 
 // `replacement` for one match: \1 to \9 are its groups, \0 the whole match, \\ a backslash.

@@ -23,4 +23,7 @@ public:
     virtual Drained drain(SilenceFramer& framer, char* chunk, int size) = 0;
     // After a readable line gave no bytes.
     virtual Health health() { return Quiet; }
+    // After a drain: whether the source dropped something it could not make sense of (a telnet
+    // subnegotiation that never ended) since the last call.
+    virtual bool takeResynced() { return false; }
 };

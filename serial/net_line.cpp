@@ -26,6 +26,8 @@ constexpr unsigned char kSetBaud = 1, kSetDataSize = 2, kSetParity = 3, kSetStop
 
 // A server that does not answer a connection in this time is taken as not there.
 constexpr int kConnectMs = 3000;
+// A subnegotiation still open after this long is taken as cut off.
+constexpr int kSubnegotiationMs = 1000;
 
 QByteArray command(unsigned char verb, unsigned char option)
 {
@@ -152,6 +154,7 @@ void TelnetStream::take(const char* in, int len, QByteArray* data, QByteArray* r
                 // SB starts the server's news of its line (left unread); NOP, GA and the like
                 // stand alone.
                 m_state = c == kSb ? State::Sub : State::Data;
+                m_subBytes = 0;
             }
             break;
         case State::Option:
@@ -161,12 +164,21 @@ void TelnetStream::take(const char* in, int len, QByteArray* data, QByteArray* r
         case State::Sub:
             if (c == kIac)
                 m_state = State::SubCommand;
+            else if (++m_subBytes > kMaxSubnegotiation)
+                resync();
             break;
         case State::SubCommand:
             m_state = c == kSe ? State::Data : State::Sub;
             break;
         }
     }
+}
+
+void TelnetStream::resync()
+{
+    m_state = State::Data;
+    m_subBytes = 0;
+    m_resynced = true;
 }
 
 NetLine::~NetLine()
@@ -301,6 +313,7 @@ bool NetLine::connectNow(LineWait& wait, int timeoutMs, QString* why)
     m_fd = fd;
     if (m_telnet) {
         m_stream = TelnetStream(m_settings);
+        m_subSince.invalidate();
         const QByteArray hello = TelnetStream::greeting();
         (void)!::send(m_fd, hello.constData(), size_t(hello.size()), MSG_NOSIGNAL);
     }
@@ -317,7 +330,9 @@ void NetLine::close()
 NetLine::Read NetLine::read(char* buf, int max, int* n)
 {
     *n = 0;
-    for (;;) {
+    // Telnet's own bytes without data, read in one go at most this many times over.
+    constexpr int kCommandOnlyReads = 16;
+    for (int commandOnly = 0; commandOnly < kCommandOnlyReads;) {
         const ssize_t got = ::recv(m_fd, buf, size_t(max), 0);
         if (got == 0)
             return Ended;
@@ -330,8 +345,16 @@ NetLine::Read NetLine::read(char* buf, int max, int* n)
             *n = int(got);
             return Got;
         }
+        // A subnegotiation is news of a few bytes, sent at once; one left open this long was cut
+        // off, and the data that comes after it would be lost with it.
+        if (m_stream.inSubnegotiation() && m_subSince.isValid() && m_subSince.hasExpired(kSubnegotiationMs))
+            m_stream.resync();
         QByteArray data, reply;
         m_stream.take(buf, int(got), &data, &reply);
+        if (!m_stream.inSubnegotiation())
+            m_subSince.invalidate();
+        else if (!m_subSince.isValid())
+            m_subSince.start();
         if (!reply.isEmpty())
             (void)!::send(m_fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (!data.isEmpty()) {
@@ -340,5 +363,7 @@ NetLine::Read NetLine::read(char* buf, int max, int* n)
             return Got;
         }
         // Only telnet's own bytes came: read on, to see whether data follows them.
+        ++commandOnly;
     }
+    return Nothing;
 }

@@ -6,7 +6,10 @@
 #include "serial/port_control.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
+
+#include <utility>
 
 #include <sys/socket.h>
 
@@ -37,6 +40,15 @@ public:
     // Appends the data bytes of `in` to `data` and what must be sent back to `reply`.
     void take(const char* in, int len, QByteArray* data, QByteArray* reply);
 
+    // A subnegotiation longer than this is no server's news of its line (those are a few bytes):
+    // it is dropped and what follows is data again.
+    static constexpr int kMaxSubnegotiation = 1024;
+    bool inSubnegotiation() const { return m_state == State::Sub || m_state == State::SubCommand; }
+    // Ends a subnegotiation that never ended: what follows is data.
+    void resync();
+    // Whether a subnegotiation was dropped since the last call.
+    bool takeResynced() { return std::exchange(m_resynced, false); }
+
 private:
     enum class State { Data, Command, Option, Sub, SubCommand };
     void answer(unsigned char verb, unsigned char option, QByteArray* reply);
@@ -44,6 +56,8 @@ private:
     QByteArray m_settings;
     State m_state = State::Data;
     unsigned char m_verb = 0;
+    int m_subBytes = 0; // in the subnegotiation under way
+    bool m_resynced = false;
     // Each option is answered once a direction (what the server does, what it asks of us), so
     // two ends never loop.
     bool m_answered[2][256] = {};
@@ -76,8 +90,13 @@ public:
 
     enum Read { Got, Nothing, Ended, Failed };
     // Reads what has come, up to `max` data bytes into `buf` with the count in `n`: Got,
-    // Nothing for now, Ended when the server closed the connection, Failed when it broke.
+    // Nothing for now, Ended when the server closed the connection, Failed when it broke. A
+    // server that sends only telnet commands gets Nothing after a while, so the reader waits
+    // and yields between.
     Read read(char* buf, int max, int* n);
+    // A subnegotiation that never ended was dropped since the last call (a broken or hostile
+    // server): what followed it was read as data.
+    bool takeResynced() { return m_stream.takeResynced(); }
 
 private:
     bool connectNow(LineWait& wait, int timeoutMs, QString* why);
@@ -87,6 +106,7 @@ private:
     bool m_telnet = false;
     QByteArray m_settings;
     TelnetStream m_stream;
+    QElapsedTimer m_subSince; // a subnegotiation has been under way since
     sockaddr_storage m_address = {};
     socklen_t m_addressLength = 0;
 };

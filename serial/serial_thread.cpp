@@ -79,6 +79,8 @@ public:
         }
     }
 
+    bool takeResynced() override { return m_line->takeResynced(); }
+
 private:
     NetLine* m_line;
 };
@@ -125,7 +127,12 @@ void SerialThread::run()
 {
     if ((!m_serialPort && !m_netLine) || m_waitTimes == 0)
         return;
-    raiseCallingThread(); // the best the desktop allows; --diagnose says which
+    // The best the desktop allows (--diagnose says which), for a serial line, whose silences frame
+    // the codes. Not for a network reader: its timing is the network's, and a server that sends
+    // nothing but telnet commands would run a real-time thread out of its budget, and the kernel
+    // would end the program.
+    if (!m_netLine)
+        raiseCallingThread();
     if (m_netLine) {
         readNetwork();
     } else {
@@ -216,6 +223,8 @@ bool SerialThread::readUntilStopped(LineSource& line)
                            1000);
             lateAtCounted = lateNow;
             const LineSource::Drained drained = line.drain(framer, chunk, int(sizeof chunk));
+            if (line.takeResynced())
+                tell(&SerialThread::sig_lineResynced);
             if (drained == LineSource::Ended) {
                 // The server closed the connection after what it sent: that ends a code as the
                 // silence would, and nothing it sent is lost.

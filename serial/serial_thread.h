@@ -52,6 +52,9 @@ signals:
     // The network line broke; the run goes on, making it again until it is back.
     void sig_netLost();
     void sig_netBack();
+    // The network reader sent a telnet subnegotiation that never ended: it was dropped, and what
+    // came after it is read as data again.
+    void sig_lineResynced();
     // A network line's first connection is made: the port is open from now on.
     void sig_netOpened();
     // It could not be made (`why`, the system's reason); the run has ended. Not sent when the

@@ -12,10 +12,14 @@
 #include "ui/scan_notes.h"
 #include "ui/settings.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -146,6 +150,26 @@ private slots:
         const code_rules::Outcome out = code_rules::apply(set, code);
         QCOMPARE(out.leftOut, leftOut);
         QCOMPARE(out.text, text);
+    }
+
+    // Rules that each multiply a code (s/.*/\0\0…/, 100 times the match) stop at the queue's
+    // bound: the code is left out naming the rule that passed it, long before the memory is full.
+    void growingRules()
+    {
+        const QString hundred = QStringLiteral("\\0").repeated(100);
+        const QString rule = QStringLiteral("s/.*/%1/").arg(hundred);
+        QStringList problems;
+        const code_rules::RuleSet set = code_rules::parse(numbered({"s/x/y/", rule, rule, rule}), &problems);
+        QCOMPARE(problems, QStringList());
+        const code_rules::Outcome out = code_rules::apply(set, QString(1000, QLatin1Char('x')));
+        QVERIFY2(out.leftOut.startsWith(rule + QStringLiteral(" (it made the code longer than 65536")),
+                 qPrintable(out.leftOut.left(80)));
+        QVERIFY(out.text.size() <= code_rules::kMaxText);
+        // Just under the bound it goes on.
+        const code_rules::Outcome fits = code_rules::apply(set, QString(655, QLatin1Char('x')));
+        QCOMPARE(fits.leftOut.isEmpty(), false); // the second rule passes it: 655 * 100 * 100
+        const code_rules::RuleSet one = code_rules::parse(numbered({rule}), &problems);
+        QCOMPARE(code_rules::apply(one, QString(655, QLatin1Char('x'))).text.size(), 65500);
     }
 
     // A rule that cannot be read is said once, naming its key; the others apply, in key order.
@@ -413,6 +437,12 @@ private slots:
             << QStringList{"--try", "5\r\n"} << QByteArray() << 0 << "text: <5>\nkey: Enter\nkey: Tab\n";
         QTest::newRow("bad rule") << QStringList{"--try", "7"} << QByteArray("[rules]\n9=s/(/x/\n") << 2
                                   << "";
+        const QByteArray grows = "s/.*/" + QByteArray("\\0").repeated(100) + "/";
+        QTest::newRow("a rule that grows the code past the bound")
+            << QStringList{"--try", QString(1000, QLatin1Char('7'))}
+            << QByteArray("[rules]\n3=" + grows + "\n") << 0
+            << QStringLiteral("left out: %1 (it made the code longer than 65536 characters)\n")
+                   .arg(QString::fromLatin1(grows));
         QTest::newRow("bad profile") << QStringList{"--try", "7"}
                                      << QByteArray("[profile2]\nwindow=x\nendkey1=F5\n") << 2 << "";
     }
@@ -445,16 +475,94 @@ private slots:
             QVERIFY2(r.err.contains(extra.mid(1, extra.indexOf(']') - 1)), qPrintable(r.err));
     }
 
-    // A record that cannot be written (a full disk) is said once; no part line is left in it.
+    // A record that cannot be written (a full disk, here a file-size limit) is said; no part line
+    // is left in it, and the next line still starts on a line of its own.
     void fullDisk()
     {
-        if (!QFile::exists(QStringLiteral("/dev/full")))
-            QSKIP("no /dev/full here");
+        TempCwd dir;
         CodeLog log;
-        QVERIFY(log.open(QStringLiteral("/dev/full"), nullptr));
+        QVERIFY(log.open(QDir::current().filePath("codes.csv"), nullptr));
+        QVERIFY(log.append({"ttyS0", "FIRST", "w", "paste", "delivered"}, nullptr));
+        const qint64 used = QFileInfo(QStringLiteral("codes.csv")).size();
+        rlimit old;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = rlim_t(used + 20); // room for part of a line
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
         QString why;
-        QVERIFY(!log.append({"ttyS0", "X", "w", "paste", "delivered"}, &why));
-        QVERIFY2(why.contains(QLatin1String("/dev/full")), qPrintable(why));
+        const bool written =
+            log.append({"ttyS0", QString(200, QLatin1Char('X')), "w", "paste", "delivered"}, &why);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        QVERIFY(!written);
+        QVERIFY2(why.contains(QLatin1String("codes.csv")), qPrintable(why));
+        QCOMPARE(QFileInfo(QStringLiteral("codes.csv")).size(), used);
+        QVERIFY(log.append({"ttyS0", "LAST", "w", "paste", "delivered"}, nullptr));
+        QFile file(QStringLiteral("codes.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].endsWith(",ttyS0,FIRST,w,paste,delivered") &&
+                lines[1].endsWith(",ttyS0,LAST,w,paste,delivered"));
+    }
+
+    // The record is a regular file of this user, readable by the user alone, or nothing: what
+    // else stands at its name is said and left alone, and the start never waits on it.
+    void logFileKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why"); // empty: it opens
+        QTest::newRow("new file") << "new"
+                                  << "";
+        QTest::newRow("own file, 0644") << "file644"
+                                        << "";
+        QTest::newRow("FIFO nobody reads") << "fifo"
+                                           << "it is not a regular file";
+        QTest::newRow("link to a file") << "link"
+                                        << "it is a symbolic link";
+        QTest::newRow("directory") << "dir"
+                                   << "Is a directory";
+        QTest::newRow("a device") << "device"
+                                  << "it is not a regular file";
+    }
+    void logFileKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        TempCwd dir;
+        QString path = QDir::current().filePath("codes.csv");
+        if (kind == QLatin1String("file644")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("link")) {
+            QFile target(QDir::current().filePath("elsewhere"));
+            QVERIFY(target.open(QIODevice::WriteOnly));
+            QVERIFY(QFile::link(target.fileName(), path));
+        } else if (kind == QLatin1String("dir")) {
+            QVERIFY(QDir::current().mkdir("codes.csv"));
+        } else if (kind == QLatin1String("device")) {
+            path = QStringLiteral("/dev/null");
+        }
+        QElapsedTimer t;
+        t.start();
+        CodeLog log;
+        QString problem;
+        const bool opened = log.open(path, &problem);
+        QVERIFY(t.elapsed() < 1000);
+        QCOMPARE(opened, why.isEmpty());
+        if (!opened) {
+            QVERIFY2(problem.endsWith(why), qPrintable(problem));
+            return;
+        }
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
     }
 };
 

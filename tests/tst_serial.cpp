@@ -104,6 +104,28 @@ private:
     QByteArray m_got;
 };
 
+// A network reader's worker as the dialog runs it, framing by CR LF, feeding `rx`.
+struct NetReader {
+    NetLine line;
+    SerialThread thread;
+    Receiver rx;
+    NetReader()
+    {
+        thread.setNetLine(&line);
+        thread.setWaitTimes(20000);
+        thread.setFrame(SilenceFramer::Frame::CrLf);
+        QObject::connect(&thread, &SerialThread::sig_sendCode, &rx, [this](char* str, int len) {
+            thread.acquireBlock();
+            rx.take(str, len);
+        });
+    }
+    ~NetReader()
+    {
+        thread.stopThread();
+        thread.join();
+    }
+};
+
 QByteArray bytes(std::initializer_list<int> values)
 {
     QByteArray out;
@@ -619,17 +641,11 @@ private slots:
     void networkReader()
     {
         LocalServer server;
-        NetLine line;
-        SerialThread thread;
-        Receiver rx;
+        NetReader reader;
+        NetLine& line = reader.line;
+        SerialThread& thread = reader.thread;
+        Receiver& rx = reader.rx;
         QAtomicInt lost = 0, back = 0;
-        thread.setNetLine(&line);
-        thread.setWaitTimes(20000);
-        thread.setFrame(SilenceFramer::Frame::CrLf);
-        QObject::connect(&thread, &SerialThread::sig_sendCode, &rx, [&](char* str, int len) {
-            thread.acquireBlock();
-            rx.take(str, len);
-        });
         QObject::connect(&thread, &SerialThread::sig_netLost, &rx, [&] { lost.ref(); });
         QObject::connect(&thread, &SerialThread::sig_netBack, &rx, [&] { back.ref(); });
         QAtomicInt opened = 0;
@@ -668,6 +684,58 @@ private slots:
         thread.stopThread();
         thread.join();
         QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    // Servers that send telnet's own bytes without end: a flood of NOPs for two seconds (a
+    // real-time reader would run out of its budget, and the kernel would end the program), a
+    // subnegotiation that never ends, one left open and then silence. The codes after them
+    // arrive, and a dropped subnegotiation is told once.
+    void hostileTelnetServers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("resynced");
+        QTest::newRow("NOP flood") << "flood" << 0;
+        QTest::newRow("subnegotiation without end") << "endless" << 1;
+        QTest::newRow("subnegotiation left open, then silence") << "open" << 1;
+    }
+    void hostileTelnetServers()
+    {
+        QFETCH(QString, kind);
+        LocalServer server;
+        NetReader reader;
+        NetLine& line = reader.line;
+        SerialThread& thread = reader.thread;
+        Receiver& rx = reader.rx;
+        QAtomicInt dropped = 0;
+        QObject::connect(&thread, &SerialThread::sig_lineResynced, &rx, [&] { dropped.ref(); });
+        QString why;
+        QVERIFY(line.prepare(server.url("rfc2217"), 9600, {}, &why));
+        thread.startReading();
+        QVERIFY(server.accept());
+        QVERIFY(server.send("BEFORE\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(rx.codes.size(), 1, 3000);
+        if (kind == QLatin1String("flood")) {
+            const QByteArray nops = bytes({255, 241}).repeated(4096);
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 2000) {
+                server.send(nops); // a full buffer takes what it can
+                QCoreApplication::processEvents();
+            }
+        } else if (kind == QLatin1String("endless")) {
+            QVERIFY(
+                server.send(bytes({255, 250, 44}) + QByteArray(2 * TelnetStream::kMaxSubnegotiation, 'j')));
+        } else {
+            QVERIFY(server.send(bytes({255, 250, 44, 7})));
+            QTest::qWait(1300);
+        }
+        QTest::qWait(100);
+        QVERIFY(server.send("\r\nAFTER\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(rx.codes.contains("AFTER"), 5000);
+        QFETCH(int, resynced);
+        QCOMPARE(int(dropped), resynced);
+        thread.stopThread();
+        thread.join();
     }
 
     // Through the dialog: the port as written in the list, the line's settings sent by RFC 2217,
@@ -799,6 +867,23 @@ private slots:
         QVERIFY(first.write("4"));
         QTRY_COMPARE_WITH_TIMEOUT(keys->typed, QStringLiteral("A:1B: 2A:3A:4"), 3000);
         expectOpen();
+        openButton()->click();
+        expectClosed();
+    }
+
+    // A reader named on the dialog's own port is refused for that reason, not for the lock's.
+    void readerOnTheDialogsOwnPort()
+    {
+        PtyLine line;
+        Dialog* d = m_fx.start({line.path()}, "[reader2]\nport=" + line.path().toUtf8() + "\n");
+        d->show();
+        openButton()->click();
+        expectOpen();
+        QTRY_VERIFY2(
+            noticeText().contains(QStringLiteral("[reader2] %1 could not be opened: it is already open "
+                                                 "as the dialog's port.")
+                                      .arg(line.path())),
+            qPrintable(noticeText()));
         openButton()->click();
         expectClosed();
     }

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -188,6 +189,10 @@ void Dialog::connectSignals()
         say(tr("%1 was lost; it is opened again when it comes back.").arg(m_ports->selected().name));
         showStates();
     });
+    connect(&m_thread, &SerialThread::sig_lineResynced, this, [this] {
+        if (!std::exchange(m_toldResynced, true))
+            say(resyncedText(m_openName));
+    });
     connect(&m_thread, &SerialThread::sig_netBack, this, [this] {
         m_netDown = false;
         showStates();
@@ -311,6 +316,13 @@ void Dialog::connectDelivery()
             tr("%1 code(s) waiting: click into the application that should receive them.").arg(count));
     });
     connect(m_delivery, &DeliveryQueue::focusWaitOver, m_notice, &QWidget::hide);
+}
+
+QString Dialog::resyncedText(const QString& reader)
+{
+    return tr("%1 sent a telnet command that never ended: it was left out, and what came after it is read "
+              "as codes again.")
+        .arg(reader);
 }
 
 QString Dialog::noKeysText()

@@ -67,6 +67,7 @@ private:
     // The same, and on stderr, where a log keeps it.
     void say(const QString& message);
     QString noKeysText();
+    static QString resyncedText(const QString& reader);
     // The pieces of the constructor, in the order it calls them.
     void useChinese();
     void setUpPorts(const settings::Config& config, std::unique_ptr<PortSource> ports, QStringList* problems);
@@ -81,6 +82,7 @@ private:
     QTranslator m_translator;
     QSerialPort m_serialPort;
     bool m_netDown = false; // its connection broke and is being made again
+    bool m_toldResynced = false;
     SerialThread m_thread;
     ReaderLine m_line{m_serialPort, m_thread}; // opens and closes either, whatever the kind of port
     bool m_openedByUser = false;               // for a network port whose connection is still being made

@@ -143,7 +143,7 @@ void Dialog::connecting(bool byUser)
     // readers do not wait for it.
     m_netDown = false;
     if (byUser)
-        m_readers->open(ui.m_baud->currentText());
+        m_readers->open(ui.m_baud->currentText(), m_openName);
     showOpen(true);
     g_portOpen = 1;
     showStates();
@@ -164,7 +164,7 @@ void Dialog::opened(const QString& name, bool openReaders)
 {
     m_openName = name;
     if (openReaders)
-        m_readers->open(ui.m_baud->currentText());
+        m_readers->open(ui.m_baud->currentText(), m_openName);
     showOpen(true);
     ui.m_state->setPixmap(QPixmap(QStringLiteral(":/radio/pic/y.png")));
     notify(tr("Port is opened!"));

@@ -1,6 +1,10 @@
 #include "more_readers.h"
 
+#include "serial/net_line.h"
+
 #include <QCoreApplication>
+
+#include <utility>
 
 namespace
 {
@@ -20,6 +24,7 @@ struct MoreReaders::Reader {
     int retryMs = 0;
     bool open = false; // or being connected
     bool down = false; // a network line that broke, being made again
+    bool toldResynced = false;
 };
 
 MoreReaders::MoreReaders(int waitTimes, QObject* parent) : QObject(parent), m_waitTimes(waitTimes) {}
@@ -59,6 +64,12 @@ void MoreReaders::setReaders(const QList<Config>& readers)
             emit said(text("%1 was lost; it is opened again when it comes back.").arg(r->config.name()));
             emit stateChanged();
         });
+        connect(&r->thread, &SerialThread::sig_lineResynced, this, [this, r] {
+            if (!std::exchange(r->toldResynced, true))
+                emit said(text("%1 sent a telnet command that never ended: it was left out, and what came "
+                               "after it is read as codes again.")
+                              .arg(r->config.name()));
+        });
         connect(&r->thread, &SerialThread::sig_netBack, this, [this, r] {
             r->down = false;
             emit stateChanged();
@@ -88,6 +99,11 @@ void MoreReaders::setReaders(const QList<Config>& readers)
 
 bool MoreReaders::openOne(Reader& r, QString* why, QStringList* refused)
 {
+    if (!net_line::isNetPort(r.config.port) && port_control::deviceLocation(r.config.port) == m_dialogPort) {
+        // Its lock is our own: the lock's error would name the wrong cause.
+        *why = text("it is already open as the dialog's port");
+        return false;
+    }
     const QString baud = r.config.ownBaud ? QString::number(r.config.line.baud) : m_baudText;
     const ReaderLine::Opened opened = r.line.open(r.config.port, baud, r.config.line);
     if (opened.state == ReaderLine::State::Closed) {
@@ -108,9 +124,10 @@ void MoreReaders::closeOne(Reader& r)
     r.down = false;
 }
 
-void MoreReaders::open(const QString& baudText)
+void MoreReaders::open(const QString& baudText, const QString& dialogPort)
 {
     m_baudText = baudText;
+    m_dialogPort = port_control::deviceLocation(dialogPort);
     m_wanted = true;
     for (auto& r : m_readers) {
         if (r->open)

@@ -38,7 +38,8 @@ public:
     void setReaders(const QList<Config>& readers);
     bool isEmpty() const { return m_readers.empty(); }
     // Opens every reader, the ones without a rate of their own at `baudText`; each failure is said.
-    void open(const QString& baudText);
+    // `dialogPort` is the dialog's own, which no reader may open a second time.
+    void open(const QString& baudText, const QString& dialogPort);
     void close();
     // One line a reader: its name and whether it is open, for the tray's tool tip.
     QStringList states() const;
@@ -60,6 +61,7 @@ private:
 
     int m_waitTimes;
     QString m_baudText;
+    QString m_dialogPort;  // where the dialog's port is, device or network name
     bool m_wanted = false; // between open() and close()
     std::vector<std::unique_ptr<Reader>> m_readers;
 };

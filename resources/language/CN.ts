@@ -291,5 +291,17 @@ sudo usermod -aG %2 $USER
         <source>%1 in fyro.ini names no port: it is left out.</source>
         <translation>fyro.ini 中的 %1 未指定端口：已略去。</translation>
     </message>
+    <message>
+        <source>it is already open as the dialog&apos;s port</source>
+        <translation>它已作为对话框的端口打开</translation>
+    </message>
+    <message>
+        <source>%1 sent a telnet command that never ended: it was left out, and what came after it is read as codes again.</source>
+        <translation>%1 发送了一个没有结束的 telnet 命令：该命令已被忽略，其后的内容重新作为代码读取。</translation>
+    </message>
+    <message>
+        <source>%1 (it made the code longer than %2 characters)</source>
+        <translation>%1（它使代码超过 %2 个字符）</translation>
+    </message>
 </context>
 </TS>
