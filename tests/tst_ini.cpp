@@ -94,6 +94,44 @@ private slots:
             QCOMPARE(back.value(key).toString(), written.toString());
     }
 
+    // Keys the settings class cannot write back as they came ("/", "a//b", an empty name) gain
+    // no junk ([General], @Invalid()), and a file is the same after a second save as after the
+    // first: for these and for mutations of a real file.
+    void savedFilesAreAFixedPoint_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        const QByteArray base = "[comm]\nport=ttyS0\nbaud=9600\n[config]\nprefix=<\nsuffix=>\nendkey1=Enter\n"
+                                "[other]\nlanguage=0\nwaittimes=20000\n[rules]\n1=s/^0+//\n";
+        QTest::newRow("a key /") << QByteArray("[config]\n/=x\nprefix=<\n");
+        QTest::newRow("a key a//b") << QByteArray("[config]\na//b=x\n");
+        QTest::newRow("a key ending in /") << QByteArray("[comm]\nx/=y\n");
+        QTest::newRow("a key starting with /") << QByteArray("[other]\n/x=1\n");
+        QTest::newRow("an empty key") << QByteArray("[config]\n=x\n");
+        QTest::newRow("a nested key") << QByteArray("[config]\na/b=x\n");
+        quint32 x = 7;
+        for (int i = 0; i < 60; ++i) {
+            QByteArray ini = base;
+            for (int n = 0; n < 3; ++n) {
+                x = x * 1103515245u + 12345u;
+                const int at = int((x >> 8) % quint32(ini.size()));
+                static const char bytes[] = "/=[]\n\\\"%,;#";
+                ini[at] = bytes[(x >> 20) % (sizeof bytes - 1)];
+            }
+            QTest::newRow(qPrintable(QStringLiteral("mutation %1").arg(i))) << ini;
+        }
+    }
+    void savedFilesAreAFixedPoint()
+    {
+        QFETCH(QByteArray, ini);
+        TempCwd dir;
+        const QByteArray once = runDialog(dir, ini);
+        QVERIFY2(!once.contains("@Invalid"), once.constData());
+        if (!ini.contains("General"))
+            QVERIFY2(!once.contains("[General]"), once.constData());
+        const QByteArray twice = runDialog(dir, QByteArray());
+        QCOMPARE(twice, once);
+    }
+
     // A prefix far longer than anyone types is still the user's, to the last character.
     void megabytePrefixIsKept()
     {

@@ -727,7 +727,7 @@ private slots:
                 server.send(bytes({255, 250, 44}) + QByteArray(2 * TelnetStream::kMaxSubnegotiation, 'j')));
         } else {
             QVERIFY(server.send(bytes({255, 250, 44, 7})));
-            QTest::qWait(1300);
+            QTest::qWait(2500); // well past the second after which it is taken as cut off
         }
         QTest::qWait(100);
         QVERIFY(server.send("\r\nAFTER\r\n"));

@@ -450,6 +450,23 @@ void save(QSettings& file, const QWidget* form, const QString& port, int languag
     file.setValue(kWaitTimes, QVariant(waitTimes));
 }
 
+namespace
+{
+// A key of the settings class that it writes back under the same name and value: one with an
+// empty part ("config/", "config//x", from a key "/" or "a//b") comes back as [General] junk, and
+// a value it cannot read as @Invalid(). Those are left out of the rewrite.
+bool writableAsItCame(const QSettings& file, const QString& key)
+{
+    const QStringList parts = key.split(QLatin1Char('/'));
+    if (parts.size() < 2)
+        return false;
+    for (const QString& part : parts)
+        if (part.isEmpty())
+            return false;
+    return file.value(key).isValid();
+}
+} // namespace
+
 QString saveFile(const QString& fileName, const QWidget* form, const QString& port, int language,
                  int waitTimes)
 {
@@ -476,7 +493,7 @@ QString saveFile(const QString& fileName, const QWidget* form, const QString& po
         const auto old = openForReading(fileName, nullptr);
         QSettings out(draft, QSettings::IniFormat);
         for (const QString& key : old->allKeys())
-            if (rewritten.contains(key.section(QLatin1Char('/'), 0, 0)) && key.contains(QLatin1Char('/')))
+            if (rewritten.contains(key.section(QLatin1Char('/'), 0, 0)) && writableAsItCame(*old, key))
                 out.setValue(key, old->value(key));
         save(out, form, port, language, waitTimes);
         out.sync();
