@@ -77,6 +77,22 @@ public:
         }
         return false;
     }
+    // As much of `bytes` as the connection takes now; -1 when it takes none.
+    qsizetype sendSome(const QByteArray& bytes)
+    {
+        return ::send(m_conn, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    }
+    // All of `bytes`, waiting while the reader drains what it was sent before.
+    bool sendAll(QByteArray bytes, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!bytes.isEmpty() && t.elapsed() < ms) {
+            bytes.remove(0, qMax<qsizetype>(0, sendSome(bytes)));
+            QCoreApplication::processEvents();
+        }
+        return bytes.isEmpty();
+    }
     bool send(const QByteArray& bytes)
     {
         return ::send(m_conn, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
@@ -718,10 +734,12 @@ private slots:
             const QByteArray nops = bytes({255, 241}).repeated(4096);
             QElapsedTimer t;
             t.start();
+            qsizetype at = 0; // whole commands only: a write cut after an IAC would make data of them
             while (t.elapsed() < 2000) {
-                server.send(nops); // a full buffer takes what it can
+                at = (at + qMax<qsizetype>(0, server.sendSome(nops.mid(at)))) % nops.size();
                 QCoreApplication::processEvents();
             }
+            QVERIFY(at == 0 || server.sendAll(nops.mid(at)));
         } else if (kind == QLatin1String("endless")) {
             QVERIFY(
                 server.send(bytes({255, 250, 44}) + QByteArray(2 * TelnetStream::kMaxSubnegotiation, 'j')));
@@ -730,7 +748,7 @@ private slots:
             QTest::qWait(2500); // well past the second after which it is taken as cut off
         }
         QTest::qWait(100);
-        QVERIFY(server.send("\r\nAFTER\r\n"));
+        QVERIFY(server.sendAll("\r\nAFTER\r\n"));
         QTRY_VERIFY_WITH_TIMEOUT(rx.codes.contains("AFTER"), 5000);
         QFETCH(int, resynced);
         QCOMPARE(int(dropped), resynced);

@@ -7,6 +7,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../gui/lib.sh"
+reachable_or_copy nobody "$here/$(basename "$0")" "$@"
 FYRO=$(absolute "$1")
 TARGET=$(absolute "$2")
 SHOTS=${3:-$(dirname "$FYRO")/ports-shots}

@@ -26,6 +26,41 @@ wait_for() {
   done
 }
 
+# reachable_or_copy USER SCRIPT ARG...: for a test that runs programs as USER. Where USER cannot
+# read SCRIPT or a file among the ARGs (a clone in a home of mode 0700, as a fresh Debian home
+# is), runs SCRIPT again from a copy of the tests folder, with a copy of each such file, in a
+# folder USER can read, and exits with its status; otherwise returns at once.
+reachable_or_copy() {
+  as=$1
+  script=$2
+  shift 2
+  [ -z "${FYRO_REACHABLE:-}" ] && [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null || return 0
+  reachable=1
+  for f in "$script" "$@"; do
+    [ -f "$f" ] || continue
+    setpriv --reuid="$as" --regid=nogroup --clear-groups test -r "$f" || reachable=0
+  done
+  [ $reachable = 1 ] && return 0
+  copy=$(mktemp -d /tmp/fyro-tests.XXXXXX) || return 0
+  tests=$(cd "$(dirname "$script")/.." && pwd)
+  cp -R "$tests" "$copy/tests"
+  n=$#
+  for a in "$@"; do
+    if [ -f "$a" ]; then
+      cp -p "$a" "$copy/"
+      a=$copy/$(basename "$a")
+    fi
+    set -- "$@" "$a"
+  done
+  shift "$n"
+  chmod -R a+rX "$copy"
+  echo "($as cannot read $tests: running a copy in $copy)"
+  FYRO_REACHABLE=1 "$copy/tests/${script#"$tests"/}" "$@"
+  rc=$?
+  [ $rc -eq 0 ] && rm -rf "$copy"
+  exit $rc
+}
+
 # mapped WINDOW: the window is on screen.
 mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 

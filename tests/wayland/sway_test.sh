@@ -12,6 +12,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../gui/lib.sh"
+reachable_or_copy nobody "$here/$(basename "$0")" "$@"
 FYRO=$(absolute "$1")
 PRESS=$(absolute "$2")
 TARGET=$(absolute "$3")
