@@ -55,7 +55,8 @@ reachable_or_copy() {
   shift "$n"
   chmod -R a+rX "$copy"
   echo "($as cannot read $tests: running a copy in $copy)"
-  FYRO_REACHABLE=1 "$copy/tests/${script#"$tests"/}" "$@"
+  # From there too: what the test starts as that user inherits the working directory.
+  (cd "$copy" && FYRO_REACHABLE=1 exec "$copy/tests/${script#"$tests"/}" "$@")
   rc=$?
   [ $rc -eq 0 ] && rm -rf "$copy"
   exit $rc
