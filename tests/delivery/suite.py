@@ -324,12 +324,30 @@ class Fyro:
         if not self.window:
             raise RuntimeError("no Fyro dialog")
 
+    def reader_waiting(self):
+        """Whether Fyro's reader thread is up and waiting on the line: the line's settings are made
+        a moment before it starts, and codes written in that moment reach it as one."""
+        task = "/proc/%d/task" % self.proc.pid
+        try:
+            for tid in os.listdir(task):
+                with open("%s/%s/comm" % (task, tid)) as f:
+                    if f.read().strip() != "fyro-reader":
+                        continue
+                with open("%s/%s/stat" % (task, tid)) as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] == "S":
+                        return True
+        except OSError:
+            pass
+        return False
+
     def open_port(self):
         before = self.line.speed()
         activate(self.window)
         run("xdotool", "key", "--window", self.window, "alt+o")
         if not wait_for(lambda: self.line.speed() == termios.B9600 and self.line.speed(), 5):
             raise RuntimeError("Fyro did not open the port (speed %s)" % before)
+        # Where Fyro runs under a wrapper of its own, its threads are not this process's.
+        wait_for(self.reader_waiting, 2)
         self.line.drain()
 
     def note(self, words):
