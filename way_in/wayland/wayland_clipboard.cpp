@@ -1,5 +1,6 @@
 #include "wayland_clipboard.h"
 
+#include "way_in/deadline_timer.h"
 #include "wayland_session.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
@@ -120,11 +121,7 @@ void WaylandClipboard::follow(PasteEnd::Result result)
         emit fetched();
         return;
     }
-    const qint64 due = m_end.nextDeadline();
-    if (due < 0)
-        m_wake.stop();
-    else
-        m_wake.start(int(qMax<qint64>(0, due - nowMs())));
+    way_in::runUntil(m_wake, m_end.nextDeadline(), nowMs());
 }
 
 WaylandClipboard::~WaylandClipboard()

@@ -1,5 +1,7 @@
 #include "x11_fetch_watch.h"
 
+#include "way_in/deadline_timer.h"
+
 #include <QCoreApplication>
 
 #include <X11/Xlib.h>
@@ -48,11 +50,7 @@ void X11FetchWatch::follow(PasteEnd::Result result)
         emit fetched();
         return;
     }
-    const qint64 due = m_end.nextDeadline();
-    if (due < 0)
-        m_wake.stop();
-    else
-        m_wake.start(int(qMax<qint64>(0, due - m_clock.elapsed())));
+    way_in::runUntil(m_wake, m_end.nextDeadline(), m_clock.elapsed());
 }
 
 bool X11FetchWatch::watchRepaints()
