@@ -17,6 +17,8 @@
 
 int main(int argc, char** argv)
 {
+    if (way_in::startedAsHelper(argc, argv))
+        return way_in::runHelper(argc, argv);
     const command_line::Outcome command = command_line::parse(argc, argv);
     if (command.autostart >= 0) {
         const autostart::Result done =

@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <csignal>
+#include <cstring>
 #include <thread>
 
 // Sends the keys on with the real injector and notes, at every paste, what the clipboard holds
@@ -37,6 +41,54 @@ public:
 private:
     std::unique_ptr<KeyInjector> m_real;
 };
+
+// What a Fyro killed in the middle of a code leaves: a key held on the XTest device and a spare
+// keycode bound to a character the layout lacks. The child takes the platform's keys, as Fyro
+// does, holds Control (as in the middle of a paste), types that character, and dies.
+constexpr char kDieTyping[] = "--die-typing";
+
+[[noreturn]] void dieTyping(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    DeliveryKit kit =
+        way_in::makeKit(way_in::choose(way_in::probe([](const char* n) { return qgetenv(n); })));
+    kit.keys->press(vk::Control);
+    kit.keys->typeText(U"\u03a9");
+    std::fputs("typing\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        pause(); // killed by the test
+}
+
+// The keys the server has down now, on any device, and the spare keycodes claimed.
+struct KeyboardState {
+    QList<int> down;
+    long claims = 0;
+};
+
+KeyboardState keyboardState()
+{
+    KeyboardState state;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return state;
+    char keys[32] = {};
+    XQueryKeymap(d, keys);
+    for (int code = 8; code < 256; ++code)
+        if (keys[code / 8] & (1 << (code % 8)))
+            state.down << code;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_FYRO_SPARE_KEYCODES", False), 0, 4096, False,
+                       XA_INTEGER, &type, &format, &count, &after, &data);
+    state.claims = long(count);
+    if (data)
+        XFree(data);
+    XCloseDisplay(d);
+    return state;
+}
 
 class RoadTest : public QObject
 {
@@ -158,6 +210,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(target().contains("enters=1"), 5000);
     }
 
+    // However Fyro ends, its guard gives the keyboard back at once, with no other Fyro started.
+    void keyboardGivenBackWhenKilled()
+    {
+        for (int signal : {SIGKILL, SIGSEGV}) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), {kDieTyping, "-platform", "xcb"});
+            QVERIFY(child.waitForReadyRead(10000));
+            QCOMPARE(child.readAllStandardOutput(), QByteArray("typing\n"));
+            const KeyboardState typing = keyboardState();
+            QVERIFY2(!typing.down.isEmpty() && typing.claims > 0,
+                     "the child holds no key and binds no spare");
+            ::kill(pid_t(child.processId()), signal);
+            QVERIFY(child.waitForFinished(5000));
+            QTRY_VERIFY_WITH_TIMEOUT(keyboardState().down.isEmpty() && keyboardState().claims == 0, 3000);
+        }
+    }
+
     void wholeRoadUsLayout()
     {
         QVERIFY(run("setxkbmap", {"us"}));
@@ -172,5 +241,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(RoadTest)
+// The platform kit starts its helpers (the keyboard guard) as this same program.
+int main(int argc, char** argv)
+{
+    if (way_in::startedAsHelper(argc, argv))
+        return way_in::runHelper(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], kDieTyping) == 0)
+        dieTyping(argc, argv);
+    QApplication app(argc, argv);
+    RoadTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_road.moc"

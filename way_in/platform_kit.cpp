@@ -11,6 +11,7 @@
 #include "way_in/wayland/wayland_focus.h"
 #include "way_in/wayland/wayland_keyboard.h"
 #include "way_in/wayland/wayland_session.h"
+#include "way_in/x11/keyboard_guard.h"
 #include "way_in/x11/x11_fetch_watch.h"
 #include "way_in/x11/x11_focus.h"
 #include "way_in/x11/x11_injector.h"
@@ -114,6 +115,16 @@ void x11Kit(DeliveryKit& kit)
     kit.focus = std::make_unique<X11FocusProbe>(display);
 }
 } // namespace
+
+bool startedAsHelper(int argc, char** argv)
+{
+    return keyboard_guard::isGuard(argc, argv);
+}
+
+int runHelper(int argc, char** argv)
+{
+    return keyboard_guard::run(argc, argv);
+}
 
 DeliveryKit makeKit(const WayChoice& way)
 {

@@ -22,4 +22,10 @@ QString portalPermission();
 // session cannot give is a stand-in that does nothing (see `completed`).
 DeliveryKit makeKit(const WayChoice& way);
 
+// Whether this process was started by a kit as a helper of its own (the X11 keyboard guard, which
+// gives the keys back should Fyro die typing); main asks before anything else, and then hands
+// the process to `runHelper`.
+bool startedAsHelper(int argc, char** argv);
+int runHelper(int argc, char** argv);
+
 } // namespace way_in

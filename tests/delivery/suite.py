@@ -16,6 +16,7 @@ the situations around it: Fyro's own dialog focused, Close with codes waiting, a
 bound, restore=1, and the history hint.
 """
 import csv
+import ctypes
 import json
 import os
 import pty
@@ -851,11 +852,29 @@ def late_insertion(line, targets):
             log("ok: late insertion: %d pastes, each inserted %d ms after its last read" % (len(got), late_ms))
 
 
+def keys_down():
+    """The keys the X server has down now, on any of its devices (XTest's among them)."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    display = x.XOpenDisplay(None)
+    if not display:
+        return []
+    keys = ctypes.create_string_buffer(32)
+    x.XQueryKeymap(ctypes.c_void_p(display), keys)
+    x.XCloseDisplay(ctypes.c_void_p(display))
+    return [code for code in range(8, 256) if keys.raw[code // 8] & (1 << (code % 8))]
+
+
+def spares_bound(ordinary):
+    return [l for l in run("xmodmap", "-pke").stdout.splitlines() if l not in ordinary.splitlines()]
+
+
 def killed_while_typing(line, targets):
     """Fyro killed in the middle of a typed code, the X server paused so that only part of its key
-    stream gets there: keys left down (Shift among them) and spare keys left bound. The next Fyro
-    gives both back, types what the layout lacks rightly, and the user's own keys are unshifted;
-    afterwards no spare stays bound."""
+    stream gets there: keys left down (Shift among them) and spare keys left bound. Fyro's guard
+    gives both back as soon as Fyro is gone, before any other Fyro starts: the user's own keys
+    are unshifted and no spare stays bound. The next Fyro then types what the layout lacks
+    rightly, and gives its own spares back."""
     xpid = int(os.environ.get("FYRO_XVFB_PID", "0"))
     if not xpid:
         log("skip: killed while typing: the X server's process is not known")
@@ -877,7 +896,21 @@ def killed_while_typing(line, targets):
         finally:
             os.kill(xpid, signal.SIGCONT)
             fyro.stop()
-        time.sleep(0.3)
+        target.reset()
+        activate(target.window)
+        wait_for(lambda: not spares_bound(ordinary) and not keys_down(), 3)
+        if keys_down():
+            log("FAIL: keys still down once the killed Fyro was gone: %r" % keys_down())
+            failures.append("keys left down by a killed Fyro")
+        run("xdotool", "type", "--delay", "20", "user %d" % round_)
+        run("xdotool", "key", "Return")
+        wait_for(lambda: target.received(), 10)
+        check("killed while typing, round %d: the user's own keys, with no Fyro running" % round_,
+              target.received(), ["user %d" % round_], framed=False)
+        left = spares_bound(ordinary)
+        if left:
+            log("FAIL: spare keys still bound once the killed Fyro was gone: %r" % left[:5])
+            failures.append("spares left bound by a killed Fyro")
         target.reset()
         fyro = Fyro(line, {"method": "type"}, 20000, framed=False)
         try:
@@ -893,13 +926,13 @@ def killed_while_typing(line, targets):
                   target.received(), ["Grüße ñ Ωmega-%d" % round_, "probe abc"], framed=False)
             # Once its guard time is over, the new one has given its spares back too.
             time.sleep(1.5)
-            left = [l for l in run("xmodmap", "-pke").stdout.splitlines() if l not in ordinary.splitlines()]
+            left = spares_bound(ordinary)
             if left:
                 log("FAIL: spare keys still bound after the run: %r" % left[:5])
                 failures.append("spares left bound")
         finally:
             fyro.stop()
-        left = [l for l in run("xmodmap", "-pke").stdout.splitlines() if l not in ordinary.splitlines()]
+        left = spares_bound(ordinary)
         if left:
             log("FAIL: spare keys still bound after Fyro ended: %r" % left[:5])
             failures.append("spares left after exit")

@@ -77,9 +77,10 @@ std::unique_ptr<X11Injector> X11Injector::create(X11Display display)
 }
 
 X11Injector::X11Injector(X11Display display)
-    : m_display(std::move(display)), m_keymap(std::make_unique<X11Keymap>(m_display.get()))
+    : m_display(std::move(display)), m_guard(keyboard_guard::Guard::start()),
+      m_keymap(std::make_unique<X11Keymap>(m_display.get()))
 {
-    releaseLeftovers();
+    releaseHeldKeys(m_display.get());
     m_unbind.setSingleShot(true);
     QObject::connect(&m_unbind, &QTimer::timeout, [this] { scheduleUnbind(); });
 }
@@ -90,17 +91,17 @@ void X11Injector::scheduleUnbind()
         m_unbind.start(next);
 }
 
-void X11Injector::releaseLeftovers()
+void X11Injector::releaseHeldKeys(_XDisplay* display)
 {
     // A Fyro killed in the middle of a code leaves keys down on the server's XTest device, Shift
     // among them, and every key the user presses then comes out shifted. A release sent through
     // XTest ends only a press that XTest made: keys the user holds are not touched.
     char keys[32] = {};
-    XQueryKeymap(m_display.get(), keys);
+    XQueryKeymap(display, keys);
     for (unsigned code = 8; code < 256; ++code)
         if (keys[code / 8] & (1 << (code % 8)))
-            XTestFakeKeyEvent(m_display.get(), code, False, CurrentTime);
-    XFlush(m_display.get());
+            XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
 }
 
 X11Injector::~X11Injector()

@@ -2,6 +2,7 @@
 // key the current layout has for it, or on a spare keycode bound to it for the while.
 #pragma once
 
+#include "keyboard_guard.h"
 #include "way_in/key_injector.h"
 #include "x11_display.h"
 
@@ -16,6 +17,10 @@ public:
     // Null when the display has no XTest.
     static std::unique_ptr<X11Injector> create(X11Display display);
     ~X11Injector() override;
+
+    // Ends every press the server's XTest device still holds (a Fyro killed in the middle of a
+    // code leaves them); keys the user holds are not touched.
+    static void releaseHeldKeys(_XDisplay* display);
 
     bool canSendKeys() const override { return true; }
     void press(int virtualKey) override;
@@ -33,10 +38,11 @@ private:
     // `again`: the same key as the one tapped just before.
     void tap(unsigned code, bool shift, bool again);
 
-    void releaseLeftovers();
     void scheduleUnbind();
 
     X11Display m_display;
+    // Gives the keys and spares back should Fyro end without doing it; told last that it did.
+    std::unique_ptr<keyboard_guard::Guard> m_guard;
     std::unique_ptr<X11Keymap> m_keymap;
     QTimer m_unbind;                // gives idle spares back
     unsigned m_pressed[0x100] = {}; // keycode sent for each virtual key still down

@@ -48,19 +48,83 @@ bool alive(long pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
+
+// This machine, as the claims name it: two machines may share one X server.
+long thisHost()
+{
+    const QByteArray host = QCryptographicHash::hash(
+        QSysInfo::machineUniqueId() + QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1);
+    return long(uint32_t(uchar(host[0]) << 24 | uchar(host[1]) << 16 | uchar(host[2]) << 8 | uchar(host[3])) &
+                0x7fffffff);
+}
+
+Atom claimsAtom(Display* d)
+{
+    return XInternAtom(d, "_FYRO_SPARE_KEYCODES", False);
+}
+
+std::vector<long> readClaims(Display* d, Atom atom)
+{
+    std::vector<long> out;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), atom, 0, 4096, False, XA_INTEGER, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_INTEGER && format == 32 && data) {
+        const long* values = reinterpret_cast<const long*>(data); // format 32 comes as longs
+        out.assign(values, values + (count / kClaimSize) * kClaimSize);
+    }
+    if (data)
+        XFree(data);
+    return out;
+}
+
+void writeClaims(Display* d, Atom atom, const std::vector<long>& claims)
+{
+    if (claims.empty())
+        XDeleteProperty(d, DefaultRootWindow(d), atom);
+    else
+        XChangeProperty(d, DefaultRootWindow(d), atom, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(claims.data()), int(claims.size()));
+}
+
+// Unbinds the spares claimed on this machine by a process `gone` says is no more, and drops
+// their claims.
+template <typename Gone> void giveBack(Display* d, Atom atom, long thisHost, Gone gone)
+{
+    const ServerGrab grab(d);
+    std::vector<long> kept;
+    const std::vector<long> all = readClaims(d, atom);
+    for (size_t i = 0; i + kClaimSize <= all.size(); i += kClaimSize) {
+        const long host = all[i], pid = all[i + 1], code = all[i + 2];
+        if (host == thisHost && gone(pid)) {
+            // The key still types its last character, and no one would take it for a spare again.
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(d, int(code), 1, &none, 1);
+            continue;
+        }
+        kept.insert(kept.end(), {host, pid, code});
+    }
+    if (kept.size() != all.size())
+        writeClaims(d, atom, kept);
+}
 } // namespace
+
+void X11Keymap::giveBackSparesOf(_XDisplay* display, long pid)
+{
+    giveBack(display, claimsAtom(display), thisHost(), [pid](long claimant) { return claimant == pid; });
+}
 
 X11Keymap::X11Keymap(_XDisplay* display) : m_display(display)
 {
     m_clock.start();
-    m_claimsAtom = XInternAtom(display, "_FYRO_SPARE_KEYCODES", False);
-    const QByteArray host = QCryptographicHash::hash(
-        QSysInfo::machineUniqueId() + QSysInfo::machineHostName().toUtf8(), QCryptographicHash::Sha1);
-    m_host =
-        long(uint32_t(uchar(host[0]) << 24 | uchar(host[1]) << 16 | uchar(host[2]) << 8 | uchar(host[3])) &
-             0x7fffffff);
+    m_claimsAtom = claimsAtom(display);
+    m_host = thisHost();
     watchForChanges();
-    reclaimLeftovers();
+    // Spares a Fyro killed before it could give them back left bound.
+    giveBack(display, m_claimsAtom, m_host, [](long pid) { return !alive(pid); });
     read();
     // Keycode 8 is left alone: some toolkits take it for no key at all.
     for (int code = m_xkb->min_key_code + 1; code <= m_xkb->max_key_code; ++code)
@@ -80,57 +144,9 @@ X11Keymap::~X11Keymap()
         XkbFreeKeyboard(m_xkb, 0, True);
 }
 
-std::vector<long> X11Keymap::claims() const
-{
-    std::vector<long> out;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), m_claimsAtom, 0, 4096, False, XA_INTEGER,
-                           &type, &format, &count, &after, &data) == Success &&
-        type == XA_INTEGER && format == 32 && data) {
-        const long* values = reinterpret_cast<const long*>(data); // format 32 comes as longs
-        out.assign(values, values + (count / kClaimSize) * kClaimSize);
-    }
-    if (data)
-        XFree(data);
-    return out;
-}
-
-void X11Keymap::writeClaims(const std::vector<long>& claims)
-{
-    if (claims.empty())
-        XDeleteProperty(m_display, DefaultRootWindow(m_display), m_claimsAtom);
-    else
-        XChangeProperty(m_display, DefaultRootWindow(m_display), m_claimsAtom, XA_INTEGER, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(claims.data()),
-                        int(claims.size()));
-}
-
-void X11Keymap::reclaimLeftovers()
-{
-    const ServerGrab grab(m_display);
-    std::vector<long> kept;
-    const std::vector<long> all = claims();
-    for (size_t i = 0; i + kClaimSize <= all.size(); i += kClaimSize) {
-        const long host = all[i], pid = all[i + 1], code = all[i + 2];
-        if (host == m_host && !alive(pid)) {
-            // A Fyro killed before it could give its spare back: the key still types its last
-            // character, and no one would ever take it for a spare again.
-            KeySym none = NoSymbol;
-            XChangeKeyboardMapping(m_display, int(code), 1, &none, 1);
-            continue;
-        }
-        kept.insert(kept.end(), {host, pid, code});
-    }
-    if (kept.size() != all.size())
-        writeClaims(kept);
-}
-
 void X11Keymap::setSpare(Spare& spare, unsigned long keysym)
 {
-    const std::vector<long> all = claims();
+    const std::vector<long> all = readClaims(m_display, m_claimsAtom);
     const long pid = long(::getpid());
     std::vector<long> kept;
     for (size_t i = 0; i + kClaimSize <= all.size(); i += kClaimSize)
@@ -142,10 +158,10 @@ void X11Keymap::setSpare(Spare& spare, unsigned long keysym)
     // Fyro killed in between leaves a claim without a binding, never a binding without a claim.
     KeySym syms[2] = {keysym, keysym}; // a lone letter: lower case without Shift, upper with
     if (keysym)
-        writeClaims(kept);
+        writeClaims(m_display, m_claimsAtom, kept);
     XChangeKeyboardMapping(m_display, int(spare.code), keysym ? 2 : 1, syms, 1);
     if (!keysym)
-        writeClaims(kept);
+        writeClaims(m_display, m_claimsAtom, kept);
     spare.keysym = keysym;
 }
 

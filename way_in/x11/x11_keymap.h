@@ -24,6 +24,10 @@ public:
         bool shift = false;
     };
 
+    // Unbinds the spares process `pid` of this machine claimed, and drops its claims: for the
+    // keyboard guard, once that Fyro is gone (it may not be reaped yet).
+    static void giveBackSparesOf(_XDisplay* display, long pid);
+
     // Gives back, first, the spares that a Fyro no longer running left bound.
     explicit X11Keymap(_XDisplay* display);
     // Gives the spare keycodes back their empty state; call once no event that uses them can be
@@ -71,10 +75,6 @@ private:
     void watchForChanges();
     // Binds or unbinds `code` and records the claim; under a grab of the server already.
     void setSpare(Spare& spare, unsigned long keysym);
-    // The claims on the root window, and writing them back.
-    std::vector<long> claims() const;
-    void writeClaims(const std::vector<long>& claims);
-    void reclaimLeftovers();
 
     _XDisplay* m_display;
     _XkbDesc* m_xkb = nullptr;
