@@ -3,15 +3,16 @@
 #include "line_source.h"
 #include "line_wait.h"
 #include "net_line.h"
+#include "process_stops.h"
 #include "reader_priority.h"
 #include "run_delay.h"
 #include "silence_framer.h"
 
-#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QString>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -90,6 +91,7 @@ private:
 SerialThread::SerialThread() : m_wait(std::make_unique<LineWait>())
 {
     setObjectName(QStringLiteral("fyro-reader")); // the name the thread runs under, as ps shows it
+    process_stops::watch();
 }
 
 SerialThread::~SerialThread() = default;
@@ -185,6 +187,26 @@ void SerialThread::handOver(char* block, int len)
     tell(&SerialThread::sig_sendCode, block, len);
 }
 
+SerialThread::Woken SerialThread::waitForBytes(LineSource& line, long long limit, qint64 waitStart,
+                                               qint64 lateAtWait, const RunDelay& late)
+{
+    Woken woken;
+    woken.ready = line.pending();
+    if (!woken.ready && m_wait->wait(line.handle(), limit) == LineWait::Readable)
+        woken.ready = line.fill();
+    else if (!woken.ready)
+        line.quiet();
+    woken.now = process_stops::now();
+    woken.lateNow = late.ns();
+    // A wait that spans a stop of the process ends by its limit, as if nothing had come, though
+    // the bytes sent meanwhile are waiting: they are read now.
+    woken.stopped = process_stops::spannedStop(waitStart, woken.now, woken.lateNow - lateAtWait,
+                                               limit < 0 ? -1 : limit * 1000, process_stops::lastContinued());
+    if (!woken.ready && woken.stopped && m_wait->wait(line.handle(), 0) == LineWait::Readable)
+        woken.ready = line.fill();
+    return woken;
+}
+
 bool SerialThread::readUntilStopped(LineSource& line)
 {
     SilenceFramer framer(
@@ -192,9 +214,8 @@ bool SerialThread::readUntilStopped(LineSource& line)
         [this](long long bytes) { tell(&SerialThread::sig_codeTooLong, qint64(bytes)); });
     framer.setFrame(m_frame);
     char chunk[SilenceFramer::kBlockSize] = {};
-    QElapsedTimer clock;
-    clock.start();
-    qint64 counted = clock.nsecsElapsed(); // silence accounted for up to here
+    bool toldStopped = false;
+    qint64 counted = process_stops::now(); // silence accounted for up to here
     const RunDelay late;                   // time this thread was kept from running
     qint64 lateAtCounted = late.ns();
     qint64 errorsSince = -1; // start of the current run of read errors
@@ -203,24 +224,27 @@ bool SerialThread::readUntilStopped(LineSource& line)
         const long long due = framer.pollsUntilEmit();
         // Idle lines are waited on without a limit; a stop request wakes the wait. The silence
         // still due is the line's: time the thread could not run is not taken for it.
-        const qint64 waitStart = clock.nsecsElapsed();
+        const qint64 waitStart = process_stops::now();
         const qint64 lateAtWait = late.ns();
         const long long limit =
             due < 0 ? -1 : std::max(0LL, due - (waitStart - counted - (lateAtWait - lateAtCounted)) / 1000);
-        bool ready = line.pending();
-        if (!ready && m_wait->wait(line.handle(), limit) == LineWait::Readable)
-            ready = line.fill();
-        else if (!ready)
-            line.quiet();
-        const qint64 now = clock.nsecsElapsed();
+        const qint64 limitNs = limit < 0 ? -1 : limit * 1000;
+        const Woken woken = waitForBytes(line, limit, waitStart, lateAtWait, late);
+        const bool ready = woken.ready, stopped = woken.stopped;
+        const qint64 now = woken.now, lateNow = woken.lateNow;
 
         if (ready) {
             // A busy machine holding the reader back is no silence on the line (see run_delay.h);
-            // a code that was due is still handed over before the new bytes join anything.
-            const qint64 lateNow = late.ns();
-            framer.silence(silenceBeforeBytes(now - counted, lateNow - lateAtCounted, waitStart - counted,
-                                              limit < 0 ? -1 : limit * 1000, lateNow - lateAtWait) /
-                           1000);
+            // a code that was due is still handed over before the new bytes join anything. Nor is
+            // a stop of the process: where the reader ends each code with a terminator, the bytes
+            // found after one go on the code they belong to; where silence alone frames the codes,
+            // there is no knowing where they met, and that is said.
+            if (stopped && m_frame == SilenceFramer::Frame::Silence && !std::exchange(toldStopped, true))
+                tell(&SerialThread::sig_stoppedWhileReading);
+            if (!stopped || m_frame == SilenceFramer::Frame::Silence)
+                framer.silence(silenceBeforeBytes(now - counted, lateNow - lateAtCounted, waitStart - counted,
+                                                  limitNs, lateNow - lateAtWait) /
+                               1000);
             lateAtCounted = lateNow;
             const LineSource::Drained drained = line.drain(framer, chunk, int(sizeof chunk));
             if (line.takeResynced())
@@ -254,7 +278,7 @@ bool SerialThread::readUntilStopped(LineSource& line)
             return true;
         // A failing read returns at once; pause so a run of errors does not spin.
         msleep(1);
-        counted = clock.nsecsElapsed();
+        counted = process_stops::now();
         lateAtCounted = late.ns();
     }
     // Stopped: the unfinished code is dropped with the framer.

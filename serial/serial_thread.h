@@ -11,6 +11,7 @@
 class LineWait;
 class NetLine;
 class LineSource;
+class RunDelay;
 class QSerialPort;
 
 class SerialThread : public QThread
@@ -55,6 +56,9 @@ signals:
     // The network reader sent a telnet subnegotiation that never ended: it was dropped, and what
     // came after it is read as data again.
     void sig_lineResynced();
+    // The process was stopped (SIGSTOP, Ctrl+Z, a debugger) while the reader sent, and silence
+    // alone frames its codes: those read across the stop may be joined or cut. Once a run.
+    void sig_stoppedWhileReading();
     // A network line's first connection is made: the port is open from now on.
     void sig_netOpened();
     // It could not be made (`why`, the system's reason); the run has ended. Not sent when the
@@ -65,6 +69,16 @@ protected:
     void run() override;
 
 private:
+    // What a wait on the line came back with: bytes or not, at what time and run delay, and
+    // whether it spanned a stop of the process.
+    struct Woken {
+        bool ready = false;
+        bool stopped = false;
+        qint64 now = 0;
+        qint64 lateNow = 0;
+    };
+    Woken waitForBytes(LineSource& line, long long limit, qint64 waitStart, qint64 lateAtWait,
+                       const RunDelay& late);
     // True when the line went, false when asked to stop.
     bool readUntilStopped(LineSource& line);
     void readNetwork();

@@ -20,11 +20,13 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -571,6 +573,60 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tooLong.size(), 1, 10000);
         QVERIFY(tooLong.first() >= 1024 * 1024); // the pty may add what came late
         QCOMPARE(w.rx.codes.size(), 1);
+    }
+
+    // The whole process stopped (SIGSTOP, as a frozen session or Ctrl+Z does) in the middle of a
+    // code, while the reader sends the rest of it and twenty more, then continued. The child that
+    // stops it writes them, the reader's silence running out long before the continue.
+    void stoppedProcess_data()
+    {
+        QTest::addColumn<bool>("terminated");
+        QTest::newRow("terminator: every code exact") << true;
+        QTest::newRow("silence alone: said once") << false;
+    }
+    void stoppedProcess()
+    {
+        QFETCH(bool, terminated);
+        const auto frame = terminated ? SilenceFramer::Frame::CrLf : SilenceFramer::Frame::Silence;
+        const QByteArray end = terminated ? "\r\n" : "";
+        PtyLine line;
+        Worker w(line.path(), 50000, frame);
+        int told = 0;
+        connect(&w.thread, &SerialThread::sig_stoppedWhileReading, this, [&told] { ++told; });
+        QList<QByteArray> sent{"FIRST-HALF-SECOND-HALF"};
+        QList<QByteArray> writes{"SECOND-HALF" + end};
+        for (int i = 0; i < 20; ++i) {
+            sent << "CODE-" + QByteArray::number(i);
+            writes << sent.last() + end;
+        }
+        QTest::qWait(50);
+        QVERIFY(line.write("FIRST-HALF-"));
+        QTest::qWait(10); // the reader has the first half and waits for the rest
+        const pid_t test = ::getpid();
+        const pid_t stopper = ::fork();
+        if (stopper == 0) { // only calls a signal handler could make, in a copy of a threaded process
+            ::kill(test, SIGSTOP);
+            const timespec gap{0, 100 * 1000 * 1000}, apart{0, 5 * 1000 * 1000};
+            ::nanosleep(&gap, nullptr);
+            for (const QByteArray& bytes : std::as_const(writes)) {
+                line.write(bytes);
+                ::nanosleep(&apart, nullptr);
+            }
+            ::nanosleep(&gap, nullptr);
+            ::kill(test, SIGCONT);
+            ::_exit(0);
+        }
+        QVERIFY(stopper > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(stopper, &status, 0), stopper);
+        QTest::qWait(300);
+        if (terminated) {
+            QCOMPARE(w.rx.codes, sent);
+            QCOMPARE(told, 0);
+        } else {
+            QCOMPARE(w.rx.codes.join(), sent.join()); // nothing lost, however framed
+            QCOMPARE(told, 1);
+        }
     }
 
     void stopMidBurstDropsTheCode()

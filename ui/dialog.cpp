@@ -193,6 +193,10 @@ void Dialog::connectSignals()
         if (!std::exchange(m_toldResynced, true))
             say(resyncedText(m_openName));
     });
+    connect(&m_thread, &SerialThread::sig_stoppedWhileReading, this, [this] {
+        if (!std::exchange(m_toldStopped, true))
+            say(MoreReaders::stoppedText(m_openName));
+    });
     connect(&m_thread, &SerialThread::sig_netBack, this, [this] {
         m_netDown = false;
         showStates();

@@ -83,6 +83,7 @@ private:
     QSerialPort m_serialPort;
     bool m_netDown = false; // its connection broke and is being made again
     bool m_toldResynced = false;
+    bool m_toldStopped = false;
     SerialThread m_thread;
     ReaderLine m_line{m_serialPort, m_thread}; // opens and closes either, whatever the kind of port
     bool m_openedByUser = false;               // for a network port whose connection is still being made

@@ -15,6 +15,14 @@ QString text(const char* source)
 }
 } // namespace
 
+QString MoreReaders::stoppedText(const QString& reader)
+{
+    return text("%1 sent codes while Fyro was stopped: those may have been joined or cut. If the reader "
+                "ends each code with CR, LF or ETX, set frame= for it in fyro.ini, and its codes stay whole "
+                "whatever happens.")
+        .arg(reader);
+}
+
 struct MoreReaders::Reader {
     Config config;
     QSerialPort port;
@@ -25,6 +33,7 @@ struct MoreReaders::Reader {
     bool open = false; // or being connected
     bool down = false; // a network line that broke, being made again
     bool toldResynced = false;
+    bool toldStopped = false;
 };
 
 MoreReaders::MoreReaders(int waitTimes, QObject* parent) : QObject(parent), m_waitTimes(waitTimes) {}
@@ -69,6 +78,10 @@ void MoreReaders::setReaders(const QList<Config>& readers)
                 emit said(text("%1 sent a telnet command that never ended: it was left out, and what came "
                                "after it is read as codes again.")
                               .arg(r->config.name()));
+        });
+        connect(&r->thread, &SerialThread::sig_stoppedWhileReading, this, [this, r] {
+            if (!std::exchange(r->toldStopped, true))
+                emit said(stoppedText(r->config.name()));
         });
         connect(&r->thread, &SerialThread::sig_netBack, this, [this, r] {
             r->down = false;

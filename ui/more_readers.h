@@ -32,6 +32,9 @@ public:
         QString name() const { return QStringLiteral("[reader%1] %2").arg(number).arg(port); }
     };
 
+    // What is said when `reader` sent while Fyro was stopped and silence alone frames its codes.
+    static QString stoppedText(const QString& reader);
+
     explicit MoreReaders(int waitTimes, QObject* parent = nullptr);
     ~MoreReaders() override; // every reader stopped, joined and closed
 

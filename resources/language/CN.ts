@@ -300,6 +300,10 @@ sudo usermod -aG %2 $USER
         <translation>%1 发送了一个没有结束的 telnet 命令：该命令已被忽略，其后的内容重新作为代码读取。</translation>
     </message>
     <message>
+        <source>%1 sent codes while Fyro was stopped: those may have been joined or cut. If the reader ends each code with CR, LF or ETX, set frame= for it in fyro.ini, and its codes stay whole whatever happens.</source>
+        <translation>Fyro 暂停期间 %1 发送了代码：这些代码可能被合并或截断。如果该读取器在每个代码末尾发送 CR、LF 或 ETX，请在 fyro.ini 中为它设置 frame=，这样无论发生什么，其代码都保持完整。</translation>
+    </message>
+    <message>
         <source>%1 (it made the code longer than %2 characters)</source>
         <translation>%1（它使代码超过 %2 个字符）</translation>
     </message>

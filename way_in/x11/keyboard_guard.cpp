@@ -9,8 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
-#include <string>
 #include <spawn.h>
+#include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -51,7 +51,8 @@ bool spawnGuard(int readEnd, pid_t* guard)
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     const int failed = posix_spawn(guard, "/proc/self/exe", &files, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
