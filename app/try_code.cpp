@@ -1,6 +1,7 @@
 #include "try_code.h"
 
 #include "delivery/code_plan.h"
+#include "delivery/desktop_entries.h"
 #include "ui/config.h"
 
 namespace try_code
@@ -38,8 +39,10 @@ Result run(const QString& code, const QString& windowClass)
                             config.form.value(QStringLiteral("/config/suffix")), 1,
                             endKeyOf(config, "/config/endkey1"), endKeyOf(config, "/config/endkey2")};
     const QStringList window = windowClass.isEmpty() ? QStringList() : QStringList{windowClass};
+    DesktopEntries entries(DesktopEntries::dataDirs([](const char* name) { return qgetenv(name); }));
     const CodePlan plan =
-        planCode(code, {form, config.delivery, window, &config.extras.profiles, &config.extras.rules});
+        planCode(code, {form, config.delivery, window, &config.extras.profiles, &config.extras.rules, true,
+                        true, true, entries.isTerminal(window)});
     const CodeDelivery& d = plan.delivery;
     if (!d.leftOut.isEmpty())
         result.out = QStringLiteral("left out: %1\n").arg(d.leftOut);

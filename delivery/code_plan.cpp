@@ -12,11 +12,11 @@ CodePlan planCode(const QString& code, const PlanSituation& s)
             options.method = *profile->method;
         plan.profile = profile->number;
     }
-    plan.method = chooseDelivery({options, s.windowClass, s.canType, s.canPaste});
+    plan.method = chooseDelivery({options, s.windowClass, s.canType, s.canPaste, s.terminalEntry});
     using code_content::Target;
-    const Target target = plan.method == DeliveryMethod::Paste ? Target::Paste
-                          : isTerminal(options, s.windowClass) ? Target::Terminal
-                                                               : Target::Type;
+    const Target target = plan.method == DeliveryMethod::Paste                  ? Target::Paste
+                          : isTerminal(options, s.windowClass, s.terminalEntry) ? Target::Terminal
+                                                                                : Target::Type;
     plan.delivery =
         composeDelivery(form, code, target, options.data, s.rules ? *s.rules : code_rules::RuleSet{});
     plan.way = !s.canSendKeys                        ? Scan::Way::Clipboard

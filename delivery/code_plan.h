@@ -18,9 +18,10 @@ struct PlanSituation {
     QStringList windowClass; // of the focused window: instance and class names, maybe empty
     const QList<Profile>* profiles = nullptr;
     const code_rules::RuleSet* rules = nullptr;
-    bool canSendKeys = true; // keys reach other applications at all
-    bool canType = true;     // text can be typed as key events
-    bool canPaste = true;    // a paste chord reaches an application that reads our clipboard
+    bool canSendKeys = true;    // keys reach other applications at all
+    bool canType = true;        // text can be typed as key events
+    bool canPaste = true;       // a paste chord reaches an application that reads our clipboard
+    bool terminalEntry = false; // the window's desktop entry says it is a terminal emulator
 };
 
 struct CodePlan {

@@ -37,13 +37,16 @@ DeliveryMethod chooseDelivery(const DeliverySituation& s)
 {
     if (!s.canType)
         return DeliveryMethod::Paste;
-    if (s.options.method == DeliveryMethod::Type || !s.canPaste || isTerminal(s.options, s.windowClass))
+    if (s.options.method == DeliveryMethod::Type || !s.canPaste ||
+        isTerminal(s.options, s.windowClass, s.terminalEntry))
         return DeliveryMethod::Type;
     return DeliveryMethod::Paste;
 }
 
-bool isTerminal(const DeliveryOptions& options, const QStringList& windowClass)
+bool isTerminal(const DeliveryOptions& options, const QStringList& windowClass, bool terminalEntry)
 {
+    if (terminalEntry)
+        return true;
     for (const QString& name : windowClass)
         if (options.typeIn.contains(name, Qt::CaseInsensitive))
             return true;

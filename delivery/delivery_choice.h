@@ -26,12 +26,14 @@ QStringList defaultTypeIn();
 
 struct DeliverySituation {
     DeliveryOptions options;
-    QStringList windowClass; // of the focused window: instance and class names, maybe empty
-    bool canType = false;    // the session lets us type key events
-    bool canPaste = true;    // a paste chord reaches an application that reads our clipboard
+    QStringList windowClass;    // of the focused window: instance and class names, maybe empty
+    bool canType = false;       // the session lets us type key events
+    bool canPaste = true;       // a paste chord reaches an application that reads our clipboard
+    bool terminalEntry = false; // the window's desktop entry says it is a terminal emulator
 };
 
 DeliveryMethod chooseDelivery(const DeliverySituation& situation);
-// Whether the focused window is one of the `typein` list: a terminal, where a paste is not
-// trusted and nothing inside a code may run a command.
-bool isTerminal(const DeliveryOptions& options, const QStringList& windowClass);
+// Whether the focused window is a terminal, where a paste is not trusted and nothing inside a
+// code may run a command: one its desktop entry says is (`terminalEntry`), or one of the
+// `typein` list, for what has no entry.
+bool isTerminal(const DeliveryOptions& options, const QStringList& windowClass, bool terminalEntry = false);

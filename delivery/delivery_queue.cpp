@@ -152,9 +152,10 @@ bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
 {
     const QStringList windowClass = m_kit.focus->focusedWindowClass();
     scan.window = windowClass.isEmpty() ? QString() : windowClass.last(); // the class
-    const CodePlan plan = planCode(scan.decoded, {form, m_options, windowClass, &m_profiles, &m_rules,
-                                                  m_kit.keys->canSendKeys(), m_kit.keys->canType(),
-                                                  m_kit.clipboard->reachesFocusedApp()});
+    const CodePlan plan =
+        planCode(scan.decoded, {form, m_options, windowClass, &m_profiles, &m_rules,
+                                m_kit.keys->canSendKeys(), m_kit.keys->canType(),
+                                m_kit.clipboard->reachesFocusedApp(), m_entries.isTerminal(windowClass)});
     const CodeDelivery& d = plan.delivery;
     scan.profile = plan.profile;
     scan.way = plan.way;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "delivery/code_plan.h"
+#include "delivery/desktop_entries.h"
 #include "delivery/scan.h"
 #include "way_in/delivery_kit.h"
 
@@ -109,6 +110,7 @@ private:
     code_rules::RuleSet m_rules;
     code_rules::RepeatGate m_repeat;
     QList<Profile> m_profiles;
+    DesktopEntries m_entries{DesktopEntries::dataDirs([](const char* name) { return qgetenv(name); })};
     std::function<CodeSource(int)> m_sources;
     QElapsedTimer m_clock; // arrival times, for the repeat rule
 };

@@ -2,6 +2,7 @@
 #include "delivery/code_page.h"
 #include "delivery/code_text.h"
 #include "delivery/delivery_queue.h"
+#include "delivery/desktop_entries.h"
 #include "delivery/paste_delivery.h"
 #include "doubles/recording_injector.h"
 #include "test_support.h"
@@ -12,11 +13,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <cstring>
 
@@ -112,6 +115,36 @@ struct Rig {
 };
 
 } // namespace
+
+// Two XDG data folders, the user's ("home") over the system's.
+std::unique_ptr<QTemporaryDir> entriesFixture()
+{
+    auto dir = std::make_unique<QTemporaryDir>();
+    const auto entry = [&dir](const char* folder, const char* name, const QByteArray& text) {
+        QDir().mkpath(dir->filePath(QStringLiteral("%1/applications").arg(folder)));
+        QFile f(dir->filePath(QStringLiteral("%1/applications/%2.desktop").arg(folder, name)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text);
+    };
+    const QByteArray terminal =
+        "[Desktop Entry]\nType=Application\nCategories=GNOME;GTK;System;TerminalEmulator;\n";
+    entry("system", "org.gnome.Console", terminal + "Name=Console\n");
+    entry("system", "com.mitchellh.ghostty",
+          "# comment\n[Desktop Entry]\nName=Ghostty\nCategories = System;TerminalEmulator\n");
+    entry("system", "org.gnome.Ptyxis", terminal + "StartupWMClass=ptyxis-server\n");
+    entry("system", "org.gnome.TextEditor", "[Desktop Entry]\nCategories=GNOME;GTK;Utility;TextEditor;\n");
+    entry("system", "net.example.Gone", terminal);
+    entry("home", "net.example.Gone", "[Desktop Entry]\nHidden=true\n");
+    entry("system", "net.example.Shell", terminal);
+    entry("home", "net.example.Shell", "[Desktop Entry]\nCategories=Utility;\n");
+    entry("system", "net.example.Junk",
+          QByteArray("\x00\xff[Desktop\x00Entry]\nCategories=TerminalEmulator", 44));
+    entry("system", "net.example.Huge", terminal + QByteArray(70 * 1024, '#'));
+    // Another entry's section says nothing of the application's own.
+    entry("system", "net.example.Action",
+          "[Desktop Entry]\nName=A\n[Desktop Action x]\nCategories=TerminalEmulator;\n");
+    return dir;
+}
 
 class DeliveryTest : public QObject
 {
@@ -408,6 +441,29 @@ private slots:
             << paste << QStringList{"MyApp"} << QStringList{"myapp", "x"} << true << type;
         QTest::newRow("empty list") << paste << QStringList() << xterm << true << paste;
         QTest::newRow("focus unknown") << paste << terminals << QStringList() << true << paste;
+        // By the desktop entries of entriesFixture(): a Wayland window's app id, an X11 class.
+        QTest::newRow("terminal by its entry")
+            << paste << terminals << QStringList{"org.gnome.Console"} << true << type;
+        QTest::newRow("terminal by its entry, any case")
+            << paste << terminals << QStringList{"COM.MITCHELLH.GHOSTTY"} << true << type;
+        QTest::newRow("terminal by its entry's window class")
+            << paste << terminals << QStringList{"x", "Ptyxis-Server"} << true << type;
+        QTest::newRow("terminal by its entry, no list")
+            << paste << QStringList() << QStringList{"org.gnome.Console"} << true << type;
+        QTest::newRow("a section not the entry's own")
+            << paste << terminals << QStringList{"net.example.Action"} << true << paste;
+        QTest::newRow("an entry of another kind")
+            << paste << terminals << QStringList{"org.gnome.TextEditor"} << true << paste;
+        QTest::newRow("hidden by the user's own copy")
+            << paste << terminals << QStringList{"net.example.Gone"} << true << paste;
+        QTest::newRow("the user's own copy holds")
+            << paste << terminals << QStringList{"net.example.Shell"} << true << paste;
+        QTest::newRow("a damaged entry")
+            << paste << terminals << QStringList{"net.example.Junk"} << true << paste;
+        QTest::newRow("an entry too large to be one")
+            << paste << terminals << QStringList{"net.example.Huge"} << true << paste;
+        QTest::newRow("no entry, no list")
+            << paste << QStringList() << QStringList{"net.example.None"} << true << paste;
     }
     void choice()
     {
@@ -417,7 +473,10 @@ private slots:
         QFETCH(bool, canType);
         QFETCH(int, chosen);
         const DeliveryOptions options{DeliveryMethod(method), typeIn, false, {}};
-        QCOMPARE(int(chooseDelivery({options, windowClass, canType})), chosen);
+        static const std::unique_ptr<QTemporaryDir> data = entriesFixture();
+        DesktopEntries entries({data->filePath("home"), data->filePath("system")});
+        QCOMPARE(int(chooseDelivery({options, windowClass, canType, true, entries.isTerminal(windowClass)})),
+                 chosen);
     }
 
     // The end keys wait for the fetch, and the clipboard is not replaced before it.
