@@ -19,6 +19,7 @@ CodePlan planCode(const QString& code, const PlanSituation& s)
                                                                                 : Target::Type;
     plan.delivery =
         composeDelivery(form, code, target, options.data, s.rules ? *s.rules : code_rules::RuleSet{});
+    plan.layoutOnly = plan.method == DeliveryMethod::Type && isViewer(options, s.windowClass);
     plan.way = !s.canSendKeys                        ? Scan::Way::Clipboard
                : plan.method == DeliveryMethod::Type ? Scan::Way::Type
                                                      : Scan::Way::Paste;

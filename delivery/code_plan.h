@@ -28,6 +28,7 @@ struct CodePlan {
     DeliveryMethod method = DeliveryMethod::Paste;
     Scan::Way way = Scan::Way::Paste; // Clipboard where no keys go out
     int profile = 0;                  // the [profileN] chosen, 0 for none
+    bool layoutOnly = false;          // typed on the layout's own keys only (a session viewer)
     CodeDelivery delivery;            // text and end keys, or why there is nothing to deliver
 };
 

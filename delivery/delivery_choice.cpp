@@ -33,12 +33,48 @@ QStringList defaultTypeIn()
             QStringLiteral("cool-retro-term")};
 }
 
+QStringList defaultViewers()
+{
+    return {QStringLiteral("Xephyr"),
+            QStringLiteral("Xnest"),
+            QStringLiteral("vncviewer"),
+            QStringLiteral("xtightvncviewer"),
+            QStringLiteral("xvnc4viewer"),
+            QStringLiteral("ssvncviewer"),
+            QStringLiteral("xfreerdp"),
+            QStringLiteral("wlfreerdp"),
+            QStringLiteral("rdesktop"),
+            QStringLiteral("org.remmina.Remmina"),
+            QStringLiteral("remmina"),
+            QStringLiteral("virt-viewer"),
+            QStringLiteral("remote-viewer"),
+            QStringLiteral("VirtualBox Machine"),
+            QStringLiteral("VirtualBoxVM"),
+            QStringLiteral("krdc"),
+            QStringLiteral("org.kde.krdc"),
+            QStringLiteral("vinagre"),
+            QStringLiteral("org.gnome.Connections"),
+            QStringLiteral("gnome-connections"),
+            QStringLiteral("gnome-boxes"),
+            QStringLiteral("org.gnome.Boxes"),
+            QStringLiteral("qemu"),
+            QStringLiteral("qemu-system-x86_64")};
+}
+
+bool isViewer(const DeliveryOptions& options, const QStringList& windowClass)
+{
+    for (const QString& name : windowClass)
+        if (options.viewers.contains(name, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 DeliveryMethod chooseDelivery(const DeliverySituation& s)
 {
     if (!s.canType)
         return DeliveryMethod::Paste;
     if (s.options.method == DeliveryMethod::Type || !s.canPaste ||
-        isTerminal(s.options, s.windowClass, s.terminalEntry))
+        isTerminal(s.options, s.windowClass, s.terminalEntry) || isViewer(s.options, s.windowClass))
         return DeliveryMethod::Type;
     return DeliveryMethod::Paste;
 }

@@ -11,6 +11,9 @@ enum class DeliveryMethod {
     Type,  // key events, one character after another
 };
 
+// The common viewers of nested and remote sessions, by window class.
+QStringList defaultViewers();
+
 struct DeliveryOptions {
     DeliveryMethod method = DeliveryMethod::Paste;
     // Window classes that always get typing: Ctrl+V does not paste in a terminal.
@@ -19,6 +22,10 @@ struct DeliveryOptions {
     bool restore = false;
     // What line ends, separators and control characters in a code become.
     code_content::Rules data;
+    // Window classes of viewers of another session (a nested X server, VNC, RDP, a virtual
+    // machine): what they forward is read with that session's keymap, and its clipboard is its
+    // own, so they get typing on the layout's own keys only.
+    QStringList viewers = defaultViewers();
 };
 
 // The terminal emulators of the common desktops, by window class.
@@ -37,3 +44,5 @@ DeliveryMethod chooseDelivery(const DeliverySituation& situation);
 // code may run a command: one its desktop entry says is (`terminalEntry`), or one of the
 // `typein` list, for what has no entry.
 bool isTerminal(const DeliveryOptions& options, const QStringList& windowClass, bool terminalEntry = false);
+// Whether the focused window is one of the `viewers` list.
+bool isViewer(const DeliveryOptions& options, const QStringList& windowClass);

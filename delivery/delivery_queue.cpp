@@ -177,6 +177,7 @@ bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
     scan.text = d.text;
     scan.ends = d.ends;
     if (plan.method == DeliveryMethod::Type) {
+        m_kit.keys->setLayoutOnly(plan.layoutOnly);
         scan.missing = QString::fromStdU32String(m_kit.keys->untypeable(d.text.toStdU32String()));
         if (!scan.missing.isEmpty()) {
             // Never half-typed, and no end keys after nothing: the whole code goes to the

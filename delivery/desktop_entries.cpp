@@ -88,7 +88,8 @@ void DesktopEntries::read()
 
 void DesktopEntries::readFolder(const QString& folder, QSet<QString>* seen, QHash<QString, bool>* byClass)
 {
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable);
+    const QStringList files =
+        QDir(folder).entryList({QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable);
     for (const QString& file : files) {
         const QString id = file.chopped(8).toLower(); // without ".desktop"
         if (seen->contains(id))

@@ -21,7 +21,7 @@ WAYLAND="$WAYLAND gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome"
 WAYLAND="$WAYLAND kwin-wayland xdg-desktop-portal-kde"
 # The demo that `make run` shows where there is no display needs a virtual one and a few tools.
 RUN="fonts-wqy-microhei xvfb xauth openbox xdotool x11-utils imagemagick python3 util-linux qtwayland5"
-TEST="trayer wmctrl x11-xkb-utils socat ser2net xclip clang-format binutils-mingw-w64-x86-64
+TEST="trayer xserver-xephyr wmctrl x11-xkb-utils socat ser2net xclip clang-format binutils-mingw-w64-x86-64
 g++-mingw-w64-x86-64"
 # The applications that delivery is tested against, and clipboard managers beside them.
 TEST="$TEST chromium xterm python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0 libreoffice-calc python3-uno copyq

@@ -441,6 +441,10 @@ private slots:
             << paste << QStringList{"MyApp"} << QStringList{"myapp", "x"} << true << type;
         QTest::newRow("empty list") << paste << QStringList() << xterm << true << paste;
         QTest::newRow("focus unknown") << paste << terminals << QStringList() << true << paste;
+        QTest::newRow("a session viewer")
+            << paste << terminals << QStringList{"xephyr", "Xephyr"} << true << type;
+        QTest::newRow("a session viewer, no typing here")
+            << paste << terminals << QStringList{"vncviewer", "Vncviewer"} << false << paste;
         // By the desktop entries of entriesFixture(): a Wayland window's app id, an X11 class.
         QTest::newRow("terminal by its entry")
             << paste << terminals << QStringList{"org.gnome.Console"} << true << type;

@@ -253,17 +253,24 @@ private slots:
         QTest::addColumn<int>("method");
         QTest::addColumn<QStringList>("typeIn");
         QTest::addColumn<bool>("restore");
-        const QStringList terminals = defaultTypeIn();
-        QTest::newRow("absent") << QByteArray() << int(DeliveryMethod::Paste) << terminals << false;
-        QTest::newRow("type") << QByteArray("method=type") << int(DeliveryMethod::Type) << terminals << false;
-        QTest::newRow("paste, restore")
-            << QByteArray("method=paste\nrestore=1") << int(DeliveryMethod::Paste) << terminals << true;
+        QTest::addColumn<QStringList>("viewers");
+        const QStringList terminals = defaultTypeIn(), viewers = defaultViewers();
+        QTest::newRow("absent") << QByteArray() << int(DeliveryMethod::Paste) << terminals << false
+                                << viewers;
+        QTest::newRow("type") << QByteArray("method=type") << int(DeliveryMethod::Type) << terminals << false
+                              << viewers;
+        QTest::newRow("paste, restore") << QByteArray("method=paste\nrestore=1") << int(DeliveryMethod::Paste)
+                                        << terminals << true << viewers;
         QTest::newRow("unknown method") << QByteArray("method=telepathy\nrestore=yes")
-                                        << int(DeliveryMethod::Paste) << terminals << false;
+                                        << int(DeliveryMethod::Paste) << terminals << false << viewers;
         QTest::newRow("own list") << QByteArray("typein=myterm, Emacs") << int(DeliveryMethod::Paste)
-                                  << QStringList{"myterm", "Emacs"} << false;
+                                  << QStringList{"myterm", "Emacs"} << false << viewers;
         QTest::newRow("empty list") << QByteArray("typein=") << int(DeliveryMethod::Paste) << QStringList()
-                                    << false;
+                                    << false << viewers;
+        QTest::newRow("own viewers") << QByteArray("viewers=Xephyr, myvnc") << int(DeliveryMethod::Paste)
+                                     << terminals << false << QStringList{"Xephyr", "myvnc"};
+        QTest::newRow("no viewers") << QByteArray("viewers=") << int(DeliveryMethod::Paste) << terminals
+                                    << false << QStringList();
     }
     void deliveryGroup()
     {
@@ -271,6 +278,7 @@ private slots:
         QFETCH(int, method);
         QFETCH(QStringList, typeIn);
         QFETCH(bool, restore);
+        QFETCH(QStringList, viewers);
         TempCwd dir;
         const QByteArray ini =
             group.isNull() ? QByteArray("[other]\nlanguage=0\n") : "[delivery]\n" + group + "\n";
@@ -280,6 +288,7 @@ private slots:
         QCOMPARE(int(o.method), method);
         QCOMPARE(o.typeIn, typeIn);
         QCOMPARE(o.restore, restore);
+        QCOMPARE(o.viewers, viewers);
         const QByteArray written = runDialog(dir, ini);
         QSettings file = iniIn(dir);
         QCOMPARE(file.allKeys().size(), 9 + (group.isNull() ? 0 : group.count('\n') + 1));

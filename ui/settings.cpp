@@ -340,24 +340,34 @@ QList<MoreReaders::Config> readReaders(const QByteArray& bytes, const LineOption
     return readers;
 }
 
+namespace
+{
+// A list of window classes, separated by commas; `fallback` where the key is not there.
+QStringList classList(const QSettings& file, const QString& key, const QStringList& fallback)
+{
+    const QVariant value = file.value(key);
+    if (!value.isValid())
+        return fallback;
+    // A list either way: the settings class reads an unquoted comma as one.
+    const QStringList names = value.userType() == QMetaType::QStringList
+                                  ? value.toStringList()
+                                  : value.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList list;
+    for (const QString& name : names)
+        if (!name.trimmed().isEmpty())
+            list << name.trimmed();
+    return list;
+}
+} // namespace
+
 DeliveryOptions readDelivery(const QSettings& file)
 {
     DeliveryOptions options;
     const QString method = textOf(file.value(QStringLiteral("delivery/method"))).trimmed();
     if (method.compare(QLatin1String("type"), Qt::CaseInsensitive) == 0)
         options.method = DeliveryMethod::Type;
-    const QVariant typeIn = file.value(QStringLiteral("delivery/typein"));
-    if (typeIn.isValid()) {
-        // A list either way: the settings class reads an unquoted comma as one.
-        const QStringList names = typeIn.userType() == QMetaType::QStringList
-                                      ? typeIn.toStringList()
-                                      : typeIn.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (const QString& name : names)
-            if (!name.trimmed().isEmpty())
-                options.typeIn << name.trimmed();
-    } else {
-        options.typeIn = defaultTypeIn();
-    }
+    options.typeIn = classList(file, QStringLiteral("delivery/typein"), defaultTypeIn());
+    options.viewers = classList(file, QStringLiteral("delivery/viewers"), defaultViewers());
     options.restore = textOf(file.value(QStringLiteral("delivery/restore"))).trimmed() == QLatin1String("1");
     return options;
 }

@@ -52,6 +52,11 @@ public:
         return {};
     }
 
+    // Types on the layout's own keys only, from now on: no spare keycodes bound for what it
+    // lacks (a viewer of another session reads keycodes with a keymap of its own). `untypeable`
+    // then names what the layout has no key for.
+    virtual void setLayoutOnly(bool on) { (void)on; }
+
     // Where the last paste chord could not use the layout's own V key, a second chord that some
     // applications take instead (Chromium reads shortcuts by key position).
     virtual bool canRetryPaste() const { return false; }

@@ -938,6 +938,65 @@ def killed_while_typing(line, targets):
             failures.append("spares left after exit")
 
 
+def nested_session(line, targets):
+    """A Qt target inside a nested X server (Xephyr), as inside a VNC or RDP viewer: the viewer
+    hands the inner server keycodes, which it reads with a keymap of its own (no spare Fyro binds
+    is there), and its clipboard is not this session's. With pasting chosen, each code is typed
+    on the layout's own keys, whole; one with a character the layout lacks is not typed at all,
+    but put on the clipboard whole, recorded and said."""
+    for t in targets.values():
+        t.stop()
+    number = 70 + os.getpid() % 20
+    inner = ":%d" % number
+    xephyr = subprocess.Popen(["Xephyr", inner, "-screen", "640x400", "-ac", "-title", "fyro-nested", "-nolisten",
+                               "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    target = fyro = None
+    out = os.path.join(WORK, "target-nested.txt")
+    open(out, "w").close()
+    try:
+        if not wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % number), 10):
+            raise RuntimeError("Xephyr did not start")
+        env = dict(os.environ, DISPLAY=inner, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        target = subprocess.Popen([QT_TARGET, "submit", out], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
+        inside = wait_for(lambda: subprocess.run(["xdotool", "search", "--name", "^fyro-target$"], env=env,
+                                                 stdout=subprocess.PIPE, text=True).stdout.split(), 20)
+        if not inside:
+            raise RuntimeError("the target did not show inside Xephyr")
+        subprocess.run(["xdotool", "windowfocus", inside[0]], env=env)
+        viewer = wait_for(lambda: find_window("^fyro-nested"), 10)
+        fyro = Fyro(line, None, 20000)
+        fyro.open_port()
+        activate(viewer)
+        codes = ["HELLO-1", "Gr\u00fc\u00dfe-2", "abc/XYZ-3", "\u6771\u4eac-4", "last,5"]
+        for c in codes:
+            line.write(c.encode())
+            time.sleep(0.4)
+        typeable = [c for c in codes if c.isascii()]
+        wait_for(lambda: len(open(out).read().split("\n")) > len(typeable), 10)
+        time.sleep(0.5)
+        with open(out, encoding="utf-8", errors="replace") as f:
+            got = f.read().split("\n")[:-1]
+        check("nested session: typed on the layout's keys", got, typeable)
+        record = fyro.record()
+        untyped = [r[0] for r in record if r[3].startswith("not typed")]
+        clip = run("xclip", "-o", "-selection", "clipboard", check=False).stdout
+        if untyped != [PREFIX + c + SUFFIX for c in codes if not c.isascii()] or clip != PREFIX + codes[3] + SUFFIX:
+            log("FAIL: nested session: the codes the layout cannot type should be recorded as not typed "
+                "and put on the clipboard whole\n   record %r\n   clipboard %r" % (record, clip))
+            failures.append("nested session: not typed")
+        else:
+            log("ok: nested session: %d codes the layout cannot type recorded, the last on the clipboard"
+                % len(untyped))
+    finally:
+        if fyro:
+            fyro.stop()
+        for p in (target, xephyr):
+            if p and p.poll() is None:
+                os.killpg(p.pid, signal.SIGTERM)
+                p.wait(5)
+
+
 def two_fyros(line, targets):
     """Two Fyros on one display (two readers, two people at one seat) typing characters the layout
     lacks at the same time: each takes spare keys of its own, so every character comes out as it
@@ -1114,7 +1173,7 @@ def main():
         run("setxkbmap", "us")
         for scenario in (profiles_by_window, own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
                          line_content, terminal_lines, repeated_keys, late_second_read, late_insertion,
-                         killed_while_typing,
+                         killed_while_typing, nested_session,
                          two_fyros):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue

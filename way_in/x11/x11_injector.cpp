@@ -195,6 +195,24 @@ void X11Injector::tap(unsigned code, bool shift, bool again)
         fake(d, shiftCode, false, false);
 }
 
+std::u32string X11Injector::untypeable(const std::u32string& text) const
+{
+    if (!m_layoutOnly)
+        return {}; // a spare is bound for what the layout lacks
+    m_keymap->update();
+    std::u32string missing;
+    const bool shift = m_keymap->keyForSym(XK_Shift_L).code != 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        const KeySym sym = key_table::ofTyped(text, i);
+        const X11Keymap::Key key = c < 0x20 ? m_keymap->keyForSym(sym) : m_keymap->keyForCharacter(c);
+        if (sym != NoSymbol && (!key.code || (key.shift && !shift)) &&
+            missing.find(c) == std::u32string::npos)
+            missing += c;
+    }
+    return missing;
+}
+
 size_t X11Injector::typeText(const std::u32string& characters)
 {
     m_keymap->update();
@@ -210,8 +228,10 @@ size_t X11Injector::typeText(const std::u32string& characters)
         X11Keymap::Key key;
         if (sym != NoSymbol) {
             key = c < 0x20 ? m_keymap->keyForSym(sym) : m_keymap->keyForCharacter(c);
-            if (!key.code || (key.shift && !m_keymap->keyForSym(XK_Shift_L).code)) {
-                key = {m_keymap->spareFor(sym), false};
+            if (m_layoutOnly && key.shift && !m_keymap->keyForSym(XK_Shift_L).code)
+                key = {};
+            else if (!key.code || (key.shift && !m_keymap->keyForSym(XK_Shift_L).code)) {
+                key = {m_layoutOnly ? 0 : m_keymap->spareFor(sym), false};
                 if (!key.code && m_keymap->hasSpares()) {
                     m_waitMs = m_keymap->msUntilSpare(); // every spare is still in use
                     break;

@@ -29,6 +29,8 @@ public:
     bool canType() const override;
     size_t typeText(const std::u32string& text) override;
     int typeableInMs() const override;
+    void setLayoutOnly(bool on) override { m_layoutOnly = on; }
+    std::u32string untypeable(const std::u32string& text) const override;
     bool canRetryPaste() const override { return m_vBorrowed; }
     void sendPasteRetry() override;
 
@@ -48,4 +50,5 @@ private:
     unsigned m_pressed[0x100] = {}; // keycode sent for each virtual key still down
     bool m_vBorrowed = false;       // the last V was sent on a spare keycode
     int m_waitMs = 0;               // what typeText last asked to wait
+    bool m_layoutOnly = false;      // no spares: see setLayoutOnly
 };
