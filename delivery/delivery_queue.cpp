@@ -26,6 +26,7 @@ DeliveryQueue::DeliveryQueue(DeliveryKit kit, std::function<DeliveryForm()> read
     });
     // Said when it happens (a refused consent, a portal gone), not only at the next code.
     m_kit.keys->setLostHandler([this] { emit keysUnavailable(); });
+    m_kit.keys->setBackHandler([this] { emit keysBack(); });
     m_kit.keys->setCannotTypeHandler([this] { m_current.charactersPassedOver = true; });
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &DeliveryQueue::focusChanged,
             Qt::QueuedConnection);

@@ -60,6 +60,8 @@ signals:
     // Keys cannot be sent here: codes go to the clipboard only. Comes with every code that
     // finds it so, and when the way in is lost.
     void keysUnavailable();
+    // Keys work again after they were lost (the desktop's portal came back).
+    void keysBack();
     // Codes wait because one of our own windows has the focus; `count` of them now.
     void waitingForFocus(int count);
     // They no longer do.

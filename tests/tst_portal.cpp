@@ -261,6 +261,44 @@ private slots:
         QVERIFY(!keys.canSendKeys());
     }
 
+    // Restarted in the middle of a run (a crash, an upgrade): the keys still waiting are not sent
+    // to the new portal, which knows no such session; the codes meanwhile go to the clipboard,
+    // said once; once it is back, the next code makes a new session (consent is asked again)
+    // and is typed, which is said too.
+    void portalGoesAwayAndComesBack()
+    {
+        QVERIFY(startPortal("yes"));
+        DeliveryKit kit = way_in::makeKit({WayIn::Portal, "wayland", QString(), false});
+        auto* keys = dynamic_cast<PortalKeyboard*>(kit.keys.get());
+        QVERIFY(keys);
+        DeliveryQueue queue(std::move(kit), [] {
+            return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 1, 0}; // UTF-8, Enter
+        });
+        ScanNotes notes(&queue);
+        QSignalSpy gone(&notes, &ScanNotes::keysUnavailable), back(&notes, &ScanNotes::keysAgain);
+        queue.prepareKeys();
+        QTRY_COMPARE(keys->state(), PortalKeyboard::State::Ready);
+        for (int i = 0; i < 20; ++i)
+            queue.enqueue(qstrdup(QByteArray("CODE-" + QByteArray::number(i) + "-ABCDEFGHIJ").constData()),
+                          16);
+        QTRY_VERIFY(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size() > 10);
+        stopPortal();
+        QTRY_COMPARE(keys->state(), PortalKeyboard::State::Gone);
+        QTRY_COMPARE(gone.count(), 1);
+        queue.enqueue(qstrdup("WHILE-GONE"), 10);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<WHILE-GONE>"));
+
+        QVERIFY(startPortal("yes")); // a new log: the new portal's calls only
+        QTRY_COMPARE(back.count(), 1);
+        QTest::qWait(300);
+        QCOMPARE(calls(), QStringList()); // nothing of the old session's
+        queue.enqueue(qstrdup("AFTER"), 5);
+        // A new session, then Shift, then <AFTER> and Return: each key down and up.
+        QTRY_COMPARE(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size(), 2 * (1 + 7 + 1));
+        QCOMPARE(calls().filter(QStringLiteral("CreateSession")).size(), 1);
+        QCOMPARE(gone.count(), 1);
+    }
+
     void noPortal() { QVERIFY(!PortalKeyboard::available()); }
 };
 

@@ -274,6 +274,10 @@ void Dialog::slo_receiveCode(char* str, int len)
 void Dialog::connectDelivery()
 {
     connect(m_notes, &ScanNotes::keysUnavailable, this, [this] { tell(noKeysText()); });
+    connect(m_notes, &ScanNotes::keysAgain, this, [this] {
+        tell(tr("Keys can be sent again: the desktop's input service is back. The next code asks for "
+                "the desktop's consent where it asks, and is typed as before."));
+    });
     connect(m_notes, &ScanNotes::gaveUp, this, [this] {
         tell(tr("The application did not take a code in time, so that code was left out. Later codes go "
                 "on as usual."));

@@ -14,6 +14,12 @@ ScanNotes::ScanNotes(DeliveryQueue* queue, QObject* parent) : QObject(parent)
             emit keysUnavailable();
         }
     });
+    connect(queue, &DeliveryQueue::keysBack, this, [this] {
+        if (m_toldNoKeys) {
+            m_toldNoKeys = false;
+            emit keysAgain();
+        }
+    });
 }
 
 void ScanNotes::logFailed(const QString& why)

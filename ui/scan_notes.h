@@ -26,6 +26,8 @@ public:
 signals:
     // Keys cannot be sent here; the codes go to the clipboard only.
     void keysUnavailable();
+    // They can be again, after the user was told they could not; told again should they go.
+    void keysAgain();
     // The focused application did not fetch a paste in time.
     void gaveUp();
     // Something in a code was changed on its way in: the code_content::Change bits not said yet.

@@ -65,6 +65,8 @@ public:
     // Told when keys stop working while the program runs: the user refused consent, or the
     // service that sent them went away.
     void setLostHandler(std::function<void()> handler) { m_lost = std::move(handler); }
+    // Told when keys work again after they stopped: the service came back.
+    void setBackHandler(std::function<void()> handler) { m_back = std::move(handler); }
     // Told when typeText passed over a character that no key here can give.
     void setCannotTypeHandler(std::function<void()> handler) { m_cannotType = std::move(handler); }
 
@@ -74,6 +76,11 @@ protected:
         if (m_lost)
             m_lost();
     }
+    void keysBack()
+    {
+        if (m_back)
+            m_back();
+    }
     void cannotType()
     {
         if (m_cannotType)
@@ -82,5 +89,6 @@ protected:
 
 private:
     std::function<void()> m_lost;
+    std::function<void()> m_back;
     std::function<void()> m_cannotType;
 };

@@ -304,6 +304,10 @@ sudo usermod -aG %2 $USER
         <translation>Fyro 暂停期间 %1 发送了代码：这些代码可能被合并或截断。如果该读取器在每个代码末尾发送 CR、LF 或 ETX，请在 fyro.ini 中为它设置 frame=，这样无论发生什么，其代码都保持完整。</translation>
     </message>
     <message>
+        <source>Keys can be sent again: the desktop&apos;s input service is back. The next code asks for the desktop&apos;s consent where it asks, and is typed as before.</source>
+        <translation>又可以发送按键了：桌面的输入服务已恢复。下一个代码会在桌面需要时请求许可，并像以前一样输入。</translation>
+    </message>
+    <message>
         <source>%1 (it made the code longer than %2 characters)</source>
         <translation>%1（它使代码超过 %2 个字符）</translation>
     </message>

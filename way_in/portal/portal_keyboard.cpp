@@ -233,8 +233,20 @@ void PortalKeyboard::requestAnswered(uint response, const QVariantMap& results)
 
 void PortalKeyboard::portalOwnerChanged(const QString&, const QString&, const QString& newOwner)
 {
-    if (newOwner.isEmpty() && m_state != State::Refused)
-        setState(State::Gone);
+    if (newOwner.isEmpty()) {
+        // The session went with the portal: keys still waiting would start a new portal that
+        // knows no such session, or reach the desktop without the ones before them.
+        ++m_generation;
+        m_keys.clear();
+        m_keyInFlight = false;
+        m_priming.stop();
+        if (m_state != State::Refused)
+            setState(State::Gone);
+    } else if (m_state == State::Gone) {
+        m_session = QDBusObjectPath();
+        setState(State::Idle); // a new session when keys are next wanted
+        keysBack();
+    }
 }
 
 void PortalKeyboard::keysym(int sym, bool down)
@@ -248,7 +260,7 @@ void PortalKeyboard::sendNextKey()
     // One call at a time: the portal handles each call on a thread of its own, so calls sent
     // without waiting reach the desktop in any order (a release before its press, Enter before
     // the text).
-    if (m_keyInFlight || m_keys.empty() || m_priming.isActive())
+    if (m_keyInFlight || m_keys.empty() || m_priming.isActive() || m_state == State::Gone)
         return;
     const Key key = m_keys.front();
     m_keys.pop_front();
@@ -257,11 +269,14 @@ void PortalKeyboard::sendNextKey()
     message << QVariant::fromValue(m_session) << QVariantMap() << key.sym << uint(key.down ? 1 : 0);
     m_keyInFlight = true;
     auto* answer = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
-    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        m_keyInFlight = false;
-        sendNextKey();
-    });
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            [this, generation = m_generation](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                if (generation != m_generation)
+                    return;
+                m_keyInFlight = false;
+                sendNextKey();
+            });
 }
 
 void PortalKeyboard::press(int virtualKey)

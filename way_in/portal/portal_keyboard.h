@@ -1,6 +1,8 @@
 // Typing through the RemoteDesktop portal of xdg-desktop-portal (GNOME, KDE Plasma): one session
 // per run, started when keys are first wanted, with the consent the desktop asks the user for;
-// each character goes as a keysym, and so do the end keys. Refused or gone, it says so once.
+// each character goes as a keysym, and so do the end keys. Refused or gone, it says so once; a
+// portal that comes back (restarted after a crash or an upgrade) gets a new session when keys
+// are next wanted, with the desktop's consent asked again where it asks.
 #pragma once
 
 #include "way_in/key_injector.h"
@@ -76,6 +78,7 @@ private:
     };
     std::deque<Key> m_keys; // not sent yet, in order
     bool m_keyInFlight = false;
+    unsigned m_generation = 0; // of the portal: an answer from one gone is not ours
     QTimer m_priming;
     bool m_keepsPermission = false;
     std::function<bool(uint32_t)> m_hasKey;
