@@ -22,6 +22,7 @@ import os
 import pty
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import termios
@@ -35,7 +36,17 @@ FYRO, QT_TARGET, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 ONLY = sys.argv[4:]
 
 PREFIX, SUFFIX = "[", "]"
-CALC_PORT = 2002
+
+
+def free_port():
+    """A port no one listens on now: Calc's UNO port, so that two runs at once (two builds, or
+    a run beside a person's own Calc on the usual 2002) do not talk to each other's Calc."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+CALC_PORT = free_port()
 ASCII = ["4006381333931", "CODE-{n}-ab", "X{n}Y", "0123456789012"]
 UTF8 = ["Grüße-{n}", "東京-2026-{n}", "€ 12,50-{n}", "é{n}è", "{n}-Ωμέγα"]
 
@@ -77,6 +88,10 @@ ROWS = [
     # them, and Fyro dropped them as it ended. The wait is longer now.
     ("calc de 10 utf8 paste", "calc", None, "de", 10, "utf8", "paste"),
     ("calc us 10 ascii type", "calc", None, "us", 10, "ascii", "type"),
+    # Calc reads its keys seconds after they were sent, and looks each keycode up in the map it
+    # finds then: a spare given back before Calc came to it lost its character. 3 ms apart, each
+    # code ended by CR LF (no silence can part codes that close on a pseudo-terminal).
+    ("calc us 3 utf8 type", "calc", None, "us", 3, "utf8", "type"),
     # A GTK 4 text view, one line a code: it reads a paste once and inserts it later.
     ("gtk4 us 50 ascii paste", "gtk4", None, "us", 50, "ascii", "paste"),
     ("gtk4 us 10 utf8 paste", "gtk4", None, "us", 10, "utf8", "paste"),
@@ -94,7 +109,7 @@ ROWS += [
     ("busy chromium us 20 ascii type", "chromium", None, "us", 20, "ascii", "type"),
     ("busy chromium us 20 utf8 type", "chromium", None, "us", 20, "utf8", "type"),
 ]
-CODES_FOR_GAP = {500: 4, 50: 15, 20: 20, 10: 30}
+CODES_FOR_GAP = {500: 4, 50: 15, 20: 20, 10: 30, 3: 100}
 
 failures = []
 
@@ -493,7 +508,7 @@ def run_codes(name, line, target, layout, gap, charset, method):
     # written 20 ms apart reach any reader as one burst and no silence can part them. The busy
     # rows therefore send each code ended by CR LF, as most readers can, with frame=crlf: then
     # not one code may be joined to another, stricter than the idle rows.
-    busy = name.startswith("busy ")
+    busy = name.startswith("busy ") or gap < 10
     # A directory of its own for each row, so what Fyro said in a failed row is still there.
     fyro = Fyro(line, {"method": method} if method != "paste" else None, waittimes_for(gap),
                 name="fyro-" + name.replace(" ", "-"), extra="[line]\nframe=crlf\n" if busy else "")
@@ -938,6 +953,40 @@ def killed_while_typing(line, targets):
             failures.append("spares left after exit")
 
 
+def late_reader(line, targets):
+    """A window that reads its keys seconds late and looks each keycode up in the map it holds
+    then, as LibreOffice does on a long run (tests/target/xlib_target.cpp). Typed 3 ms apart with
+    characters the layout lacks: the spares keep their characters until it has answered a ping
+    sent after their keys, and every code arrives whole."""
+    for t in targets.values():
+        t.stop()
+    out = os.path.join(WORK, "target-late.txt")
+    open(out, "w").close()
+    program = os.path.join(os.path.dirname(QT_TARGET), "xlib_target")
+    target = subprocess.Popen([program, out, "15"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              start_new_session=True)
+    fyro = None
+    try:
+        window = wait_for(lambda: find_window("^fyro-xlib-target$"), 10)
+        if not window:
+            raise RuntimeError("the Xlib target did not show its window")
+        fyro = Fyro(line, {"method": "type"}, waittimes_for(3), extra="[line]\nframe=crlf\n")
+        fyro.open_port()
+        activate(window)
+        codes = codes_for("utf8", 60, "L")
+        send(line, [c + "\r\n" for c in codes], 3)
+        lines = lambda: open(out, encoding="utf-8", errors="replace").read().split("\n")[:-1]
+        wait_for(lambda: len(lines()) >= len(codes), 60)
+        time.sleep(0.3)
+        check("a window that reads its keys late, typed", lines(), codes)
+    finally:
+        if fyro:
+            fyro.stop()
+        if target.poll() is None:
+            os.killpg(target.pid, signal.SIGTERM)
+            target.wait(5)
+
+
 def nested_session(line, targets):
     """A Qt target inside a nested X server (Xephyr), as inside a VNC or RDP viewer: the viewer
     hands the inner server keycodes, which it reads with a keymap of its own (no spare Fyro binds
@@ -946,17 +995,21 @@ def nested_session(line, targets):
     but put on the clipboard whole, recorded and said."""
     for t in targets.values():
         t.stop()
-    number = 70 + os.getpid() % 20
-    inner = ":%d" % number
-    xephyr = subprocess.Popen(["Xephyr", inner, "-screen", "640x400", "-ac", "-title", "fyro-nested", "-nolisten",
-                               "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    # The server picks a free display number and says it on the pipe once it takes clients.
+    number_in, number_out = os.pipe()
+    xephyr = subprocess.Popen(["Xephyr", "-displayfd", str(number_out), "-screen", "640x400", "-ac", "-title",
+                               "fyro-nested", "-nolisten", "tcp"], pass_fds=(number_out,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(number_out)
     target = fyro = None
     out = os.path.join(WORK, "target-nested.txt")
     open(out, "w").close()
     try:
-        if not wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % number), 10):
+        with os.fdopen(number_in) as said:
+            number = said.readline().strip()
+        if not number.isdigit():
             raise RuntimeError("Xephyr did not start")
-        env = dict(os.environ, DISPLAY=inner, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        env = dict(os.environ, DISPLAY=":" + number, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         target = subprocess.Popen([QT_TARGET, "submit", out], env=env, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL, start_new_session=True)
         inside = wait_for(lambda: subprocess.run(["xdotool", "search", "--name", "^fyro-target$"], env=env,
@@ -1173,7 +1226,7 @@ def main():
         run("setxkbmap", "us")
         for scenario in (profiles_by_window, own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
                          line_content, terminal_lines, repeated_keys, late_second_read, late_insertion,
-                         killed_while_typing, nested_session,
+                         killed_while_typing, late_reader, nested_session,
                          two_fyros):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue

@@ -189,13 +189,13 @@ ok "a read-only directory: said while the dialog is up, the failed save on stder
 # 6. The X server dies with changed choices: they are saved all the same.
 mkdir "$work/xdies"
 printf '[comm]\nbaud=9600\n' >"$work/xdies/fyro.ini"
-n=150
-while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
 # -noreset: with no client left once the probe below disconnects, a server would reset, and a
 # client connecting during the reset is turned away (seen: "could not connect to display").
-Xvfb :$n -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+# The server picks a free number itself (see with-x.sh).
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/xdies/display" >/dev/null 2>&1 &
 xpid2=$!
-wait_for 'DISPLAY=:$n xdpyinfo >/dev/null 2>&1' || fail "second Xvfb did not start"
+wait_for '[ -s "$work/xdies/display" ]' || fail "second Xvfb did not start"
+n=$(head -n 1 "$work/xdies/display")
 (
   export DISPLAY=:$n
   start_fyro "$work/xdies"

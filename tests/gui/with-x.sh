@@ -16,21 +16,21 @@ for tool in Xvfb openbox; do
 done
 if [ $tray -eq 1 ] && ! command -v trayer >/dev/null 2>&1; then echo "SKIP: trayer is not installed"; exit 77; fi
 
-# A display number nobody uses.
-n=90
-while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb :$n -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+# A display number nobody uses, chosen by the server itself: two suites that looked for a free
+# number at the same moment would take the same one, and the second ran on the first's server.
+number=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$number" >/dev/null 2>&1 &
 xpid=$!
 export FYRO_XVFB_PID=$xpid # for tests that pause the server
 pids=""
-cleanup() { kill $pids $xpid 2>/dev/null; wait 2>/dev/null; }
+cleanup() { kill $pids $xpid 2>/dev/null; wait 2>/dev/null; rm -f "$number"; }
 trap cleanup EXIT INT TERM
 i=0
-until xdpyinfo >/dev/null 2>&1; do
+until [ -s "$number" ]; do
   i=$((i + 1)); [ $i -gt 100 ] && { echo "Xvfb did not start"; exit 1; }
   sleep 0.1
 done
+export DISPLAY=:$(head -n 1 "$number")
 if [ $wm -eq 1 ]; then openbox >/dev/null 2>&1 & pids="$pids $!"; sleep 0.5; fi
 if [ $tray -eq 1 ]; then
   trayer --edge bottom --align right --widthtype pixel --width 120 --height 32 --SetDockType true >/dev/null 2>&1 &

@@ -2,6 +2,7 @@
 
 #include "way_in/key_table.h"
 #include "x11_keymap.h"
+#include "x11_ping.h"
 
 #include <QThread>
 #include <X11/XKBlib.h>
@@ -80,6 +81,10 @@ X11Injector::X11Injector(X11Display display)
     : m_display(std::move(display)), m_guard(keyboard_guard::Guard::start()),
       m_keymap(std::make_unique<X11Keymap>(m_display.get()))
 {
+    m_ping = std::make_unique<X11Ping>(m_display, [this](quint32 ping) {
+        m_keymap->answered(ping);
+        scheduleUnbind();
+    });
     releaseHeldKeys(m_display.get());
     m_unbind.setSingleShot(true);
     QObject::connect(&m_unbind, &QTimer::timeout, [this] { scheduleUnbind(); });
@@ -107,9 +112,10 @@ void X11Injector::releaseHeldKeys(_XDisplay* display)
 X11Injector::~X11Injector()
 {
     // A target may still be reading keys typed on a spare just now; wait that out before the
-    // spares lose their characters.
-    if (const int wait = m_keymap->msUntilUnused(); wait > 0)
+    // spares lose their characters (the guard only: an answer may be seconds away).
+    if (const int wait = m_keymap->msUntilGuardOver(); wait > 0)
         QThread::msleep(unsigned(wait));
+    m_ping.reset();
     m_keymap.reset();
 }
 
@@ -213,47 +219,67 @@ std::u32string X11Injector::untypeable(const std::u32string& text) const
     return missing;
 }
 
-size_t X11Injector::typeText(const std::u32string& characters)
+std::vector<X11Keymap::Key> X11Injector::keysFor(const std::u32string& characters, bool* fresh, bool* dropped)
 {
-    m_keymap->update();
-    m_waitMs = 0;
-    // The keys, found or bound before the first is sent: a target reads a new binding before the
-    // key that uses it only if it is given a moment for it.
     std::vector<X11Keymap::Key> keys;
-    bool fresh = false;
-    bool dropped = false; // a character no key and no spare can give
+    const bool shiftKey = m_keymap->keyForSym(XK_Shift_L).code != 0;
     for (size_t i = 0; i < characters.size(); ++i) {
         const char32_t c = characters[i];
         const KeySym sym = key_table::ofTyped(characters, i);
         X11Keymap::Key key;
         if (sym != NoSymbol) {
             key = c < 0x20 ? m_keymap->keyForSym(sym) : m_keymap->keyForCharacter(c);
-            if (m_layoutOnly && key.shift && !m_keymap->keyForSym(XK_Shift_L).code)
+            if (m_layoutOnly && key.shift && !shiftKey)
                 key = {};
-            else if (!key.code || (key.shift && !m_keymap->keyForSym(XK_Shift_L).code)) {
+            else if (!key.code || (key.shift && !shiftKey)) {
                 key = {m_layoutOnly ? 0 : m_keymap->spareFor(sym), false};
                 if (!key.code && m_keymap->hasSpares()) {
                     m_waitMs = m_keymap->msUntilSpare(); // every spare is still in use
                     break;
                 }
-                fresh = fresh || m_keymap->boundJustNow(key.code);
+                *fresh = *fresh || m_keymap->boundJustNow(key.code);
             }
         }
-        dropped = dropped || (sym != NoSymbol && !key.code);
+        *dropped = *dropped || (sym != NoSymbol && !key.code);
         keys.push_back(key); // code 0: nothing a key could give, passed over
     }
+    return keys;
+}
+
+size_t X11Injector::typeText(const std::u32string& characters)
+{
+    m_keymap->update();
+    m_waitMs = 0;
+    // The keys, found or bound before the first is sent: a target reads a new binding before the
+    // key that uses it only if it is given a moment for it.
+    bool fresh = false;
+    bool dropped = false; // a character no key and no spare can give
+    const std::vector<X11Keymap::Key> keys = keysFor(characters, &fresh, &dropped);
     if (fresh) {
+        // Typed once the window has read the new bindings: it answers a ping sent after them.
+        if (m_keymap->freshWithoutPing())
+            if (const quint32 ping = m_ping->send())
+                m_keymap->awaitBinding(ping);
         m_waitMs = X11Keymap::kFreshBindingMs;
         scheduleUnbind();
         return 0;
     }
-    PlainKeyboard plain(m_display.get());
-    unsigned last = 0;
-    for (const X11Keymap::Key& key : keys)
-        if (key.code) {
-            tap(key.code, key.shift, key.code == last);
-            last = key.code;
-        }
+    const qint64 typing = m_keymap->now();
+    bool onSpares = false;
+    {
+        PlainKeyboard plain(m_display.get());
+        unsigned last = 0;
+        for (const X11Keymap::Key& key : keys)
+            if (key.code) {
+                tap(key.code, key.shift, key.code == last);
+                last = key.code;
+                onSpares = onSpares || m_keymap->isSpare(key.code);
+            }
+    }
+    // The spares keep their characters until the window has read these keys.
+    if (onSpares)
+        if (const quint32 ping = m_ping->send())
+            m_keymap->awaitAnswer(ping, typing);
     scheduleUnbind();
     if (dropped)
         cannotType();

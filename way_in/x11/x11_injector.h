@@ -5,11 +5,13 @@
 #include "keyboard_guard.h"
 #include "way_in/key_injector.h"
 #include "x11_display.h"
+#include "x11_keymap.h"
 
 #include <QTimer>
 #include <memory>
+#include <vector>
 
-class X11Keymap;
+class X11Ping;
 
 class X11Injector : public KeyInjector
 {
@@ -37,6 +39,8 @@ public:
 private:
     explicit X11Injector(X11Display display);
     unsigned keycodeFor(int virtualKey);
+    // The key of each character, as far as one can be given now (see typeText); binds spares.
+    std::vector<X11Keymap::Key> keysFor(const std::u32string& characters, bool* fresh, bool* dropped);
     // `again`: the same key as the one tapped just before.
     void tap(unsigned code, bool shift, bool again);
 
@@ -46,9 +50,10 @@ private:
     // Gives the keys and spares back should Fyro end without doing it; told last that it did.
     std::unique_ptr<keyboard_guard::Guard> m_guard;
     std::unique_ptr<X11Keymap> m_keymap;
-    QTimer m_unbind;                // gives idle spares back
-    unsigned m_pressed[0x100] = {}; // keycode sent for each virtual key still down
-    bool m_vBorrowed = false;       // the last V was sent on a spare keycode
-    int m_waitMs = 0;               // what typeText last asked to wait
-    bool m_layoutOnly = false;      // no spares: see setLayoutOnly
+    std::unique_ptr<X11Ping> m_ping; // tells when a window has read the keys typed on spares
+    QTimer m_unbind;                 // gives idle spares back
+    unsigned m_pressed[0x100] = {};  // keycode sent for each virtual key still down
+    bool m_vBorrowed = false;        // the last V was sent on a spare keycode
+    int m_waitMs = 0;                // what typeText last asked to wait
+    bool m_layoutOnly = false;       // no spares: see setLayoutOnly
 };

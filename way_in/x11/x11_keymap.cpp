@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <cerrno>
 #include <signal.h>
 #include <unistd.h>
@@ -163,6 +164,8 @@ void X11Keymap::setSpare(Spare& spare, unsigned long keysym)
     if (!keysym)
         writeClaims(m_display, m_claimsAtom, kept);
     spare.keysym = keysym;
+    spare.awaited = 0;
+    spare.bindPing = 0;
 }
 
 int X11Keymap::unbindIdle()
@@ -171,16 +174,16 @@ int X11Keymap::unbindIdle()
     qint64 next = -1;
     bool any = false;
     for (const Spare& s : m_spares)
-        any = any || (s.keysym && now - s.lastUse >= kRebindGuardMs);
+        any = any || (s.keysym && freeAt(s, now) <= now);
     if (any) {
         const ServerGrab grab(m_display);
         for (Spare& s : m_spares)
-            if (s.keysym && now - s.lastUse >= kRebindGuardMs)
+            if (s.keysym && freeAt(s, now) <= now)
                 setSpare(s, NoSymbol);
     }
     for (const Spare& s : m_spares)
         if (s.keysym)
-            next = next < 0 ? s.lastUse + kRebindGuardMs - now : qMin(next, s.lastUse + kRebindGuardMs - now);
+            next = next < 0 ? freeAt(s, now) - now : qMin(next, freeAt(s, now) - now);
     return int(next < 0 ? -1 : qMax<qint64>(1, next));
 }
 
@@ -278,7 +281,7 @@ unsigned X11Keymap::spareFor(unsigned long keysym)
                 s.lastUse = now;
                 return s.code;
             }
-            if (now - s.lastUse < kRebindGuardMs && s.keysym)
+            if (s.keysym && freeAt(s, now) > now)
                 continue;
             // Taken meanwhile by another program (a second Fyro, a tool like ours): not ours to bind.
             if (!s.keysym && m_xkb && XkbKeyNumGroups(m_xkb, int(s.code)) != 0)
@@ -307,8 +310,25 @@ bool X11Keymap::boundJustNow(unsigned code) const
     const qint64 now = m_clock.elapsed();
     for (const Spare& s : m_spares)
         if (s.code == code)
-            return now - s.boundAt < kFreshBindingMs;
+            return now - s.boundAt < kFreshBindingMs ||
+                   (s.bindPing && !m_answers.contains(s.bindPing) && now - s.boundAt < kFreshAnswerWaitMs);
     return false;
+}
+
+bool X11Keymap::freshWithoutPing() const
+{
+    const qint64 now = m_clock.elapsed();
+    return std::any_of(m_spares.begin(), m_spares.end(), [now](const Spare& s) {
+        return s.keysym && !s.bindPing && now - s.boundAt < kFreshBindingMs;
+    });
+}
+
+void X11Keymap::awaitBinding(quint32 ping)
+{
+    const qint64 now = m_clock.elapsed();
+    for (Spare& s : m_spares)
+        if (s.keysym && !s.bindPing && now - s.boundAt < kFreshBindingMs)
+            s.bindPing = ping;
 }
 
 unsigned X11Keymap::keyInAnyGroup(unsigned long keysym) const
@@ -342,7 +362,7 @@ int X11Keymap::msUntilSpare() const
     qint64 soonest = kRebindGuardMs;
     for (const Spare& s : m_spares)
         if (s.keysym)
-            soonest = qMin(soonest, qMax<qint64>(0, s.lastUse + kRebindGuardMs - now));
+            soonest = qMin(soonest, qMax<qint64>(0, freeAt(s, now) - now));
     return int(soonest);
 }
 
@@ -352,6 +372,47 @@ int X11Keymap::msUntilUnused() const
     qint64 latest = 0;
     for (const Spare& s : m_spares)
         if (s.keysym)
+            latest = qMax(latest, freeAt(s, now) - now);
+    return int(latest);
+}
+
+int X11Keymap::msUntilGuardOver() const
+{
+    const qint64 now = m_clock.elapsed();
+    qint64 latest = 0;
+    for (const Spare& s : m_spares)
+        if (s.keysym)
             latest = qMax(latest, s.lastUse + kRebindGuardMs - now);
     return int(latest);
+}
+
+qint64 X11Keymap::freeAt(const Spare& s, qint64 now) const
+{
+    // How soon an answer comes is not known; meanwhile the spare is looked at again this often.
+    constexpr qint64 kAnswerPollMs = 100;
+    const qint64 guard = s.lastUse + kRebindGuardMs;
+    if (!s.awaited || m_answers.contains(s.awaited) || now >= s.lastUse + kAnswerWaitMs)
+        return guard;
+    return qMax(guard, qMin(now + kAnswerPollMs, s.lastUse + kAnswerWaitMs));
+}
+
+void X11Keymap::awaitAnswer(quint32 ping, qint64 sinceMs)
+{
+    for (Spare& s : m_spares)
+        if (s.keysym && s.lastUse >= sinceMs)
+            s.awaited = ping;
+}
+
+void X11Keymap::answered(quint32 ping)
+{
+    const auto waitsFor = [this](quint32 answer) {
+        return std::any_of(m_spares.begin(), m_spares.end(), [answer](const Spare& s) {
+            return s.keysym && (s.awaited == answer || s.bindPing == answer);
+        });
+    };
+    if (waitsFor(ping))
+        m_answers.insert(ping);
+    // What no spare waits for any more is forgotten.
+    for (auto it = m_answers.begin(); it != m_answers.end();)
+        it = waitsFor(*it) ? std::next(it) : m_answers.erase(it);
 }

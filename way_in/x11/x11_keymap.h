@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <vector>
 
 struct _XDisplay;
@@ -18,6 +19,11 @@ public:
     // A binding is not changed again until this long after its last key event, so a target that
     // has not yet read that event never reads it under another character.
     static constexpr int kRebindGuardMs = 1000;
+    // Nor before the window it was typed into has answered a ping sent after that event (some,
+    // Calc among them, read keys seconds after they were sent, and look the keycode up in the
+    // map they find then), up to this long.
+    static constexpr int kAnswerWaitMs = 30000;
+    static constexpr int kFreshAnswerWaitMs = 1000;
 
     struct Key {
         unsigned code = 0;
@@ -61,6 +67,20 @@ public:
     // How long until no spare has been used within the guard, so none may still be read.
     int msUntilUnused() const;
     bool hasSpares() const { return !m_spares.empty(); }
+    bool isSpare(unsigned code) const;
+    // Whether a spare was bound just now and no ping asks yet whether the window has read it.
+    bool freshWithoutPing() const;
+    // The spares bound just now are fresh until the window has answered `ping` (it has read
+    // their bindings then), up to kFreshAnswerWaitMs: the keys wait that long at most.
+    void awaitBinding(quint32 ping);
+    // The spares used since `sinceMs` (on now()) wait for the answer to `ping`.
+    void awaitAnswer(quint32 ping, qint64 sinceMs);
+    // The window answered `ping`: it has read every key sent before it.
+    void answered(quint32 ping);
+    qint64 now() const { return m_clock.elapsed(); }
+    // How long until no spare has been used within the guard, answers aside: what is waited
+    // for at the end.
+    int msUntilGuardOver() const;
 
 private:
     struct Spare {
@@ -68,10 +88,14 @@ private:
         unsigned long keysym; // 0 while unbound
         qint64 lastUse;       // ms on m_clock
         qint64 boundAt;
+        quint32 awaited = 0;  // the ping whose answer says its last key was read; 0: none
+        quint32 bindPing = 0; // the ping whose answer says its binding was read; 0: none
     };
 
+    // When a bound spare may be bound again or given back.
+    qint64 freeAt(const Spare& spare, qint64 now) const;
+
     void read();
-    bool isSpare(unsigned code) const;
     void watchForChanges();
     // Binds or unbinds `code` and records the claim; under a grab of the server already.
     void setSpare(Spare& spare, unsigned long keysym);
@@ -82,6 +106,7 @@ private:
     QHash<char32_t, Key> m_byCharacter;
     QHash<unsigned long, Key> m_bySym;
     std::vector<Spare> m_spares;
+    QSet<quint32> m_answers; // pings answered that a spare still waits for
     QElapsedTimer m_clock;
     unsigned long m_claimsAtom = 0;
     long m_host = 0; // this machine, as the claims name it
