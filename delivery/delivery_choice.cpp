@@ -61,12 +61,21 @@ QStringList defaultViewers()
             QStringLiteral("qemu-system-x86_64")};
 }
 
-bool isViewer(const DeliveryOptions& options, const QStringList& windowClass)
+namespace
+{
+// Whether the list names the window by its instance or its class, case aside.
+bool names(const QStringList& list, const QStringList& windowClass)
 {
     for (const QString& name : windowClass)
-        if (options.viewers.contains(name, Qt::CaseInsensitive))
+        if (list.contains(name, Qt::CaseInsensitive))
             return true;
     return false;
+}
+} // namespace
+
+bool isViewer(const DeliveryOptions& options, const QStringList& windowClass)
+{
+    return names(options.viewers, windowClass);
 }
 
 DeliveryMethod chooseDelivery(const DeliverySituation& s)
@@ -81,10 +90,5 @@ DeliveryMethod chooseDelivery(const DeliverySituation& s)
 
 bool isTerminal(const DeliveryOptions& options, const QStringList& windowClass, bool terminalEntry)
 {
-    if (terminalEntry)
-        return true;
-    for (const QString& name : windowClass)
-        if (options.typeIn.contains(name, Qt::CaseInsensitive))
-            return true;
-    return false;
+    return terminalEntry || names(options.typeIn, windowClass);
 }

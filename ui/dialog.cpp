@@ -191,7 +191,7 @@ void Dialog::connectSignals()
     });
     connect(&m_thread, &SerialThread::sig_lineResynced, this, [this] {
         if (!std::exchange(m_toldResynced, true))
-            say(resyncedText(m_openName));
+            say(MoreReaders::resyncedText(m_openName));
     });
     connect(&m_thread, &SerialThread::sig_stoppedWhileReading, this, [this] {
         if (!std::exchange(m_toldStopped, true))
@@ -324,13 +324,6 @@ void Dialog::connectDelivery()
             tr("%1 code(s) waiting: click into the application that should receive them.").arg(count));
     });
     connect(m_delivery, &DeliveryQueue::focusWaitOver, m_notice, &QWidget::hide);
-}
-
-QString Dialog::resyncedText(const QString& reader)
-{
-    return tr("%1 sent a telnet command that never ended: it was left out, and what came after it is read "
-              "as codes again.")
-        .arg(reader);
 }
 
 QString Dialog::noKeysText()

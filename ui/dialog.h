@@ -67,7 +67,6 @@ private:
     // The same, and on stderr, where a log keeps it.
     void say(const QString& message);
     QString noKeysText();
-    static QString resyncedText(const QString& reader);
     // The pieces of the constructor, in the order it calls them.
     void useChinese();
     void setUpPorts(const settings::Config& config, std::unique_ptr<PortSource> ports, QStringList* problems);

@@ -23,6 +23,13 @@ QString MoreReaders::stoppedText(const QString& reader)
         .arg(reader);
 }
 
+QString MoreReaders::resyncedText(const QString& reader)
+{
+    return text("%1 sent a telnet command that never ended: it was left out, and what came after it is read "
+                "as codes again.")
+        .arg(reader);
+}
+
 struct MoreReaders::Reader {
     Config config;
     QSerialPort port;
@@ -75,9 +82,7 @@ void MoreReaders::setReaders(const QList<Config>& readers)
         });
         connect(&r->thread, &SerialThread::sig_lineResynced, this, [this, r] {
             if (!std::exchange(r->toldResynced, true))
-                emit said(text("%1 sent a telnet command that never ended: it was left out, and what came "
-                               "after it is read as codes again.")
-                              .arg(r->config.name()));
+                emit said(resyncedText(r->config.name()));
         });
         connect(&r->thread, &SerialThread::sig_stoppedWhileReading, this, [this, r] {
             if (!std::exchange(r->toldStopped, true))

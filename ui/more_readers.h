@@ -32,8 +32,10 @@ public:
         QString name() const { return QStringLiteral("[reader%1] %2").arg(number).arg(port); }
     };
 
-    // What is said when `reader` sent while Fyro was stopped and silence alone frames its codes.
+    // What is said when `reader` sent while Fyro was stopped and silence alone frames its codes,
+    // and when it sent a telnet command that never ended: for the dialog's own reader too.
     static QString stoppedText(const QString& reader);
+    static QString resyncedText(const QString& reader);
 
     explicit MoreReaders(int waitTimes, QObject* parent = nullptr);
     ~MoreReaders() override; // every reader stopped, joined and closed

@@ -402,13 +402,15 @@ class Fyro:
 # ---------------------------------------------------------------- the runs
 
 
-def stop_beside(fyro, proc):
-    """Stops a scenario's Fyro, where it started, and the program it ran beside (its own group)."""
+def stop_beside(fyro, *procs):
+    """Stops a scenario's Fyro, where it started, and the programs it ran beside (each its own
+    group), in that order; one not started is None."""
     if fyro:
         fyro.stop()
-    if proc.poll() is None:
-        os.killpg(proc.pid, signal.SIGTERM)
-        proc.wait(5)
+    for proc in procs:
+        if proc and proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGTERM)
+            proc.wait(5)
 
 
 def codes_for(charset, count, tag):
@@ -980,11 +982,7 @@ def late_reader(line, targets):
         time.sleep(0.3)
         check("a window that reads its keys late, typed", lines(), codes)
     finally:
-        if fyro:
-            fyro.stop()
-        if target.poll() is None:
-            os.killpg(target.pid, signal.SIGTERM)
-            target.wait(5)
+        stop_beside(fyro, target)
 
 
 def nested_session(line, targets):
@@ -1042,12 +1040,7 @@ def nested_session(line, targets):
             log("ok: nested session: %d codes the layout cannot type recorded, the last on the clipboard"
                 % len(untyped))
     finally:
-        if fyro:
-            fyro.stop()
-        for p in (target, xephyr):
-            if p and p.poll() is None:
-                os.killpg(p.pid, signal.SIGTERM)
-                p.wait(5)
+        stop_beside(fyro, target, xephyr)
 
 
 def two_fyros(line, targets):

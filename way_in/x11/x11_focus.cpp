@@ -7,6 +7,33 @@
 #include <X11/extensions/XRes.h>
 #include <xcb/xcb.h>
 
+namespace x11_windows
+{
+unsigned long focused(Display* display)
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == PointerRoot ? None : focus;
+}
+
+unsigned long nearest(Display* d, unsigned long window, const std::function<bool(unsigned long)>& wanted)
+{
+    for (int depth = 0; window != None && depth < 32; ++depth) {
+        if (wanted(window))
+            return window;
+        Window root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, window, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        window = parent == root ? None : parent;
+    }
+    return None;
+}
+} // namespace x11_windows
+
 X11Focus::X11Focus(X11Display display) : m_display(std::move(display))
 {
     // The same for every client of a server; the bits above it tell the clients apart.
@@ -57,10 +84,7 @@ quint64 X11Focus::applicationOf(unsigned long window) const
 
 unsigned long X11Focus::focusWindow() const
 {
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(m_display.get(), &focus, &revert);
-    return focus == PointerRoot ? None : focus;
+    return x11_windows::focused(m_display.get());
 }
 
 bool X11Focus::sameClient(unsigned long a, unsigned long b) const
@@ -71,22 +95,15 @@ bool X11Focus::sameClient(unsigned long a, unsigned long b) const
 QStringList X11Focus::windowClass(unsigned long window) const
 {
     Display* d = m_display.get();
-    for (int depth = 0; window != None && depth < 32; ++depth) {
+    QStringList names;
+    x11_windows::nearest(d, window, [d, &names](unsigned long w) {
         XClassHint hint{};
-        if (XGetClassHint(d, window, &hint)) {
-            const QStringList names{QString::fromLocal8Bit(hint.res_name),
-                                    QString::fromLocal8Bit(hint.res_class)};
-            XFree(hint.res_name);
-            XFree(hint.res_class);
-            return names;
-        }
-        Window root = None, parent = None, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(d, window, &root, &parent, &children, &count))
-            break;
-        if (children)
-            XFree(children);
-        window = parent == root ? None : parent;
-    }
-    return {};
+        if (!XGetClassHint(d, w, &hint))
+            return false;
+        names = QStringList{QString::fromLocal8Bit(hint.res_name), QString::fromLocal8Bit(hint.res_class)};
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        return true;
+    });
+    return names;
 }

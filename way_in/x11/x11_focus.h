@@ -5,6 +5,18 @@
 #include "x11_display.h"
 
 #include <QHash>
+#include <functional>
+
+namespace x11_windows
+{
+// The window that has the keyboard focus; 0 when none has, or it follows the pointer.
+unsigned long focused(_XDisplay* display);
+// `window`, or the nearest of its ancestors below the root, for which `wanted` holds; 0 for none.
+// Toolkits set their properties on their own top-level window, which the focus may be a child
+// of, inside a frame of the window manager's.
+unsigned long nearest(_XDisplay* display, unsigned long window,
+                      const std::function<bool(unsigned long)>& wanted);
+} // namespace x11_windows
 
 class X11Focus
 {

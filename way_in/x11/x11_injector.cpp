@@ -201,21 +201,25 @@ void X11Injector::tap(unsigned code, bool shift, bool again)
         fake(d, shiftCode, false, false);
 }
 
+X11Keymap::Key X11Injector::layoutKey(const std::u32string& text, size_t i, bool shiftKey) const
+{
+    const char32_t c = text[i];
+    const X11Keymap::Key key =
+        c < 0x20 ? m_keymap->keyForSym(key_table::ofTyped(text, i)) : m_keymap->keyForCharacter(c);
+    return key.shift && !shiftKey ? X11Keymap::Key{} : key;
+}
+
 std::u32string X11Injector::untypeable(const std::u32string& text) const
 {
     if (!m_layoutOnly)
         return {}; // a spare is bound for what the layout lacks
     m_keymap->update();
     std::u32string missing;
-    const bool shift = m_keymap->keyForSym(XK_Shift_L).code != 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char32_t c = text[i];
-        const KeySym sym = key_table::ofTyped(text, i);
-        const X11Keymap::Key key = c < 0x20 ? m_keymap->keyForSym(sym) : m_keymap->keyForCharacter(c);
-        if (sym != NoSymbol && (!key.code || (key.shift && !shift)) &&
-            missing.find(c) == std::u32string::npos)
-            missing += c;
-    }
+    const bool shiftKey = m_keymap->keyForSym(XK_Shift_L).code != 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (key_table::ofTyped(text, i) != NoSymbol && !layoutKey(text, i, shiftKey).code &&
+            missing.find(text[i]) == std::u32string::npos)
+            missing += text[i];
     return missing;
 }
 
@@ -224,15 +228,12 @@ std::vector<X11Keymap::Key> X11Injector::keysFor(const std::u32string& character
     std::vector<X11Keymap::Key> keys;
     const bool shiftKey = m_keymap->keyForSym(XK_Shift_L).code != 0;
     for (size_t i = 0; i < characters.size(); ++i) {
-        const char32_t c = characters[i];
         const KeySym sym = key_table::ofTyped(characters, i);
         X11Keymap::Key key;
         if (sym != NoSymbol) {
-            key = c < 0x20 ? m_keymap->keyForSym(sym) : m_keymap->keyForCharacter(c);
-            if (m_layoutOnly && key.shift && !shiftKey)
-                key = {};
-            else if (!key.code || (key.shift && !shiftKey)) {
-                key = {m_layoutOnly ? 0 : m_keymap->spareFor(sym), false};
+            key = layoutKey(characters, i, shiftKey);
+            if (!key.code && !m_layoutOnly) {
+                key = {m_keymap->spareFor(sym), false};
                 if (!key.code && m_keymap->hasSpares()) {
                     m_waitMs = m_keymap->msUntilSpare(); // every spare is still in use
                     break;

@@ -39,6 +39,9 @@ public:
 private:
     explicit X11Injector(X11Display display);
     unsigned keycodeFor(int virtualKey);
+    // The layout's own key for text[i] in the group in force; code 0 when it has none, or one
+    // that needs a Shift the keyboard lacks.
+    X11Keymap::Key layoutKey(const std::u32string& text, size_t i, bool shiftKey) const;
     // The key of each character, as far as one can be given now (see typeText); binds spares.
     std::vector<X11Keymap::Key> keysFor(const std::u32string& characters, bool* fresh, bool* dropped);
     // `again`: the same key as the one tapped just before.

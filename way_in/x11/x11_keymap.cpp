@@ -366,16 +366,6 @@ int X11Keymap::msUntilSpare() const
     return int(soonest);
 }
 
-int X11Keymap::msUntilUnused() const
-{
-    const qint64 now = m_clock.elapsed();
-    qint64 latest = 0;
-    for (const Spare& s : m_spares)
-        if (s.keysym)
-            latest = qMax(latest, freeAt(s, now) - now);
-    return int(latest);
-}
-
 int X11Keymap::msUntilGuardOver() const
 {
     const qint64 now = m_clock.elapsed();

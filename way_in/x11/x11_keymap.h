@@ -64,8 +64,6 @@ public:
     static constexpr int kFreshBindingMs = 50;
     // How long until a bound spare can be bound again.
     int msUntilSpare() const;
-    // How long until no spare has been used within the guard, so none may still be read.
-    int msUntilUnused() const;
     bool hasSpares() const { return !m_spares.empty(); }
     bool isSpare(unsigned code) const;
     // Whether a spare was bound just now and no ping asks yet whether the window has read it.

@@ -1,5 +1,7 @@
 #include "x11_ping.h"
 
+#include "x11_focus.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -33,33 +35,18 @@ X11Ping::~X11Ping() = default;
 unsigned long X11Ping::focusedClient() const
 {
     Display* d = m_keys.get();
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    const Window root = DefaultRootWindow(d);
-    // Up from the focus to the first window that lists the protocol: the focus may be on a child
-    // of the application's own top-level window, itself inside a frame of the window manager's.
-    for (int depth = 0; focus != None && focus != PointerRoot && focus != root && depth < 16; ++depth) {
+    // The window that lists the protocol, from the focus up.
+    return x11_windows::nearest(d, x11_windows::focused(d), [this, d](unsigned long window) {
         Atom* protocols = nullptr;
         int count = 0;
         bool answers = false;
-        if (XGetWMProtocols(d, focus, &protocols, &count)) {
+        if (XGetWMProtocols(d, window, &protocols, &count)) {
             for (int i = 0; i < count; ++i)
                 answers = answers || protocols[i] == m_ping;
             XFree(protocols);
         }
-        if (answers)
-            return focus;
-        Window parent = None, rootBack = None;
-        Window* children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(d, focus, &rootBack, &parent, &children, &n))
-            return None;
-        if (children)
-            XFree(children);
-        focus = parent;
-    }
-    return None;
+        return answers;
+    });
 }
 
 quint32 X11Ping::send()
