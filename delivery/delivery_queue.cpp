@@ -24,8 +24,23 @@ DeliveryQueue::DeliveryQueue(DeliveryKit kit, std::function<DeliveryForm()> read
         m_busy = m_paste.get();
         m_paste->deliver(rest, ends);
     });
+    // Cut in the middle by keys that stopped: never left half-typed without a word, the whole
+    // code goes to the clipboard, recorded as cut; from the event loop, as the keys' own word
+    // that they were lost comes from inside them.
+    connect(
+        m_type.get(), &TypeDelivery::cut, this,
+        [this](const QString& text, const QList<int>&) {
+            if (m_busy != m_type.get())
+                return;
+            m_busy = nullptr;
+            toClipboardWhole(text);
+            finish(m_current, Scan::Result::Cut);
+            deliverNext();
+        },
+        Qt::QueuedConnection);
     // Said when it happens (a refused consent, a portal gone), not only at the next code.
     m_kit.keys->setLostHandler([this] { emit keysUnavailable(); });
+    m_kit.keys->setKeysOutHandler([this](bool reached) { m_type->keysOut(reached); });
     m_kit.keys->setBackHandler([this] { emit keysBack(); });
     m_kit.keys->setCannotTypeHandler([this] { m_current.charactersPassedOver = true; });
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &DeliveryQueue::focusChanged,
@@ -182,10 +197,8 @@ bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
         scan.missing = QString::fromStdU32String(m_kit.keys->untypeable(d.text.toStdU32String()));
         if (!scan.missing.isEmpty()) {
             // Never half-typed, and no end keys after nothing: the whole code goes to the
-            // clipboard, to paste by hand; where that takes our focus, it goes there then.
-            m_lastForClipboard = d.text;
-            m_clipboardOnFocus = true;
-            m_kit.clipboard->put(codeMimeData(d.text));
+            // clipboard, to paste by hand.
+            toClipboardWhole(d.text);
             scan.way = Scan::Way::Clipboard;
             finish(scan, Scan::Result::NotTyped);
             return false;
@@ -206,6 +219,14 @@ void DeliveryQueue::delivered(bool ok)
     m_busy = nullptr;
     finish(m_current, ok ? Scan::Result::Delivered : Scan::Result::NotTaken);
     deliverNext();
+}
+
+void DeliveryQueue::toClipboardWhole(const QString& text)
+{
+    // Where the clipboard takes it only while our window has the focus, it goes there then.
+    m_lastForClipboard = text;
+    m_clipboardOnFocus = true;
+    m_kit.clipboard->put(codeMimeData(text));
 }
 
 bool DeliveryQueue::clipboardOnlyWithFocus() const

@@ -91,6 +91,8 @@ private:
     void focusChanged();
     void releaseFront();
     void finish(Scan& scan, Scan::Result result);
+    // A code not typed, or typed only in part, goes whole to the clipboard for the user to paste.
+    void toClipboardWhole(const QString& text);
     // No keys go out, and the clipboard takes a code only while one of our windows has the focus.
     bool clipboardOnlyWithFocus() const;
 

@@ -28,6 +28,8 @@ QString Scan::resultText() const
         return QStringLiteral("not typed: no key for %1").arg(missing);
     case Result::NotTaken:
         return QStringLiteral("not taken in time");
+    case Result::Cut:
+        return QStringLiteral("cut off: keys stopped, on the clipboard");
     case Result::DroppedAtClose:
         return QStringLiteral("dropped at Close");
     case Result::DroppedTooMany:

@@ -22,6 +22,7 @@ struct Scan {
         LeftOut,        // by one of the user's rules (`leftOutBy`)
         NotTyped,       // the layout has no key for `missing`: put on the clipboard whole
         NotTaken,       // the application did not fetch the paste in time
+        Cut,            // keys stopped in the middle of it: put on the clipboard whole
         DroppedAtClose, // waiting or under way when the user pressed Close
         DroppedTooMany, // the queue was full when it came
     };
@@ -46,7 +47,8 @@ struct Scan {
     Result result = Result::Delivered;
 
     // As the CSV record writes them: "paste", "type", "clipboard" or nothing; "delivered",
-    // "left out: RULE", "not typed: no key for X", "not taken in time", "dropped at Close",
+    // "left out: RULE", "not typed: no key for X", "not taken in time",
+    // "cut off: keys stopped, on the clipboard", "dropped at Close",
     // "dropped: too many waiting".
     QString wayText() const;
     QString resultText() const;

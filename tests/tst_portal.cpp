@@ -27,6 +27,8 @@ class PortalTest : public QObject
 {
     Q_OBJECT
 
+    const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
+
     QTemporaryDir m_dir;
     QProcess m_portal;
 
@@ -60,6 +62,71 @@ class PortalTest : public QObject
         m_portal.kill();
         m_portal.waitForFinished();
     }
+    // A service file that lets the bus start the stand-in itself, as it starts a desktop's portal.
+    bool servicePortal()
+    {
+        const QString services = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/dbus-1/services");
+        if (!QDir().mkpath(services))
+            return false;
+        QFile file(services + QStringLiteral("/org.freedesktop.portal.Desktop.service"));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QStringLiteral("[D-BUS Service]\nName=org.freedesktop.portal.Desktop\n"
+                                  "Exec=/usr/bin/python3 %1 %2 yes\n")
+                       .arg(QStringLiteral(FYRO_PORTAL_DOUBLE), log())
+                       .toUtf8());
+        file.close();
+        QFile::remove(log());
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
+        return true;
+    }
+    // The bus's portal goes, and so does its service file, so the next test can start its own.
+    void stopBusPortal()
+    {
+        QFile::remove(qEnvironmentVariable("XDG_DATA_HOME") +
+                      QStringLiteral("/dbus-1/services/org.freedesktop.portal.Desktop.service"));
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
+        const uint pid = QDBusConnection::sessionBus().interface()->servicePid(kPortal);
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGTERM);
+        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(kPortal));
+    }
+    // How many keys a new session lets up before its Shift: at most the one the cut left down.
+    static int leadingUps(const QStringList& keys)
+    {
+        int up = 0;
+        while (up < keys.size() && !keys[up].endsWith(QStringLiteral(" 65505 1"))) {
+            if (!keys[up].endsWith(QStringLiteral(" 0")))
+                return -1000; // a key down before the Shift
+            ++up;
+        }
+        return up <= 1 ? up : -1000;
+    }
+    // In a run the portal cut: every code typed before the cut one was recorded delivered and
+    // had all its keys sent (each is 18 characters and Return, down and up, after a Shift), and
+    // the cut one is recorded so.
+    static void checkCut(const QList<Scan>& records, const QString& cutText, const QStringList& calls)
+    {
+        const int sent = calls.filter(QStringLiteral("NotifyKeyboardKeysym")).size();
+        int typed = 0;
+        for (const Scan& s : records) {
+            if (s.result == Scan::Result::Cut) {
+                QCOMPARE(s.text, cutText);
+                QCOMPARE(s.way, Scan::Way::Type);
+                QCOMPARE(s.resultText(), QStringLiteral("cut off: keys stopped, on the clipboard"));
+                break;
+            }
+            QCOMPARE(s.result, Scan::Result::Delivered);
+            QCOMPARE(s.way, Scan::Way::Type);
+            ++typed;
+        }
+        QVERIFY2(2 + typed * 38 < sent && sent < 2 + (typed + 1) * 38,
+                 qPrintable(QStringLiteral("%1 codes typed, %2 keysyms").arg(typed).arg(sent)));
+    }
 
 private slots:
     void initTestCase()
@@ -67,7 +134,11 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs a private session bus (run under dbus-run-session)");
     }
-    void cleanup() { stopPortal(); }
+    void cleanup()
+    {
+        stopPortal();
+        stopBusPortal();
+    }
 
     void consentGiven()
     {
@@ -187,7 +258,7 @@ private slots:
         QTRY_COMPARE(keys.state(), PortalKeyboard::State::Refused);
         QVERIFY(!keys.canSendKeys());
         QVERIFY(!keys.canType());
-        QCOMPARE(keys.typeText(U"abc"), size_t(3));
+        QCOMPARE(keys.typeText(U"abc"), size_t(0)); // none counted as typed
         QCOMPARE(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size(), 0);
     }
 
@@ -257,14 +328,18 @@ private slots:
         keys.prepare();
         QTRY_COMPARE(keys.state(), PortalKeyboard::State::Ready);
         stopPortal();
-        QTRY_COMPARE(keys.state(), PortalKeyboard::State::Gone);
+        // The next keys ask for a new session; with no portal to start, it is gone.
+        QTRY_COMPARE(keys.state(), PortalKeyboard::State::Idle);
+        QCOMPARE(keys.typeText(U"x"), size_t(0));
+        QCOMPARE(keys.state(), PortalKeyboard::State::Gone);
         QVERIFY(!keys.canSendKeys());
     }
 
     // Restarted in the middle of a run (a crash, an upgrade): the keys still waiting are not sent
-    // to the new portal, which knows no such session; the codes meanwhile go to the clipboard,
-    // said once; once it is back, the next code makes a new session (consent is asked again)
-    // and is typed, which is said too.
+    // to the new portal, which knows no such session; the code the loss cut is recorded so and
+    // put on the clipboard whole, and no code whose keys did not all reach the portal is
+    // recorded delivered; the codes meanwhile go to the clipboard, said once; once it is back,
+    // the next code makes a new session (consent is asked again) and is typed, said too.
     void portalGoesAwayAndComesBack()
     {
         QVERIFY(startPortal("yes"));
@@ -275,7 +350,10 @@ private slots:
             return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 1, 0}; // UTF-8, Enter
         });
         ScanNotes notes(&queue);
-        QSignalSpy gone(&notes, &ScanNotes::keysUnavailable), back(&notes, &ScanNotes::keysAgain);
+        QSignalSpy gone(&notes, &ScanNotes::keysUnavailable), back(&notes, &ScanNotes::keysAgain),
+            cut(&notes, &ScanNotes::codeCut);
+        QList<Scan> records;
+        connect(&queue, &DeliveryQueue::finished, this, [&records](const Scan& s) { records << s; });
         queue.prepareKeys();
         QTRY_COMPARE(keys->state(), PortalKeyboard::State::Ready);
         for (int i = 0; i < 20; ++i)
@@ -285,6 +363,9 @@ private slots:
         stopPortal();
         QTRY_COMPARE(keys->state(), PortalKeyboard::State::Gone);
         QTRY_COMPARE(gone.count(), 1);
+        QTRY_COMPARE(cut.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 20, 20000);
+        checkCut(records, cut.first().first().toString(), calls());
         queue.enqueue(qstrdup("WHILE-GONE"), 10);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<WHILE-GONE>"));
 
@@ -293,10 +374,87 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(calls(), QStringList()); // nothing of the old session's
         queue.enqueue(qstrdup("AFTER"), 5);
-        // A new session, then Shift, then <AFTER> and Return: each key down and up.
-        QTRY_COMPARE(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size(), 2 * (1 + 7 + 1));
+        // A new session, a key the cut left down let up, then Shift, then <AFTER> and Return:
+        // each key down and up.
+        QTRY_VERIFY(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size() >= 2 * (1 + 7 + 1));
+        QTest::qWait(100);
+        const QStringList sent = calls().filter(QStringLiteral("NotifyKeyboardKeysym"));
+        QCOMPARE(sent.size(), leadingUps(sent) + 2 * (1 + 7 + 1));
         QCOMPARE(calls().filter(QStringLiteral("CreateSession")).size(), 1);
         QCOMPARE(gone.count(), 1);
+    }
+
+    // The same where the bus can start the portal again, as a desktop's can: the code after the
+    // cut one makes a new session, which starts it; the code cut is on the clipboard whole, every
+    // other code is typed, and keys were never unavailable.
+    void portalRestartedMidRun()
+    {
+        if (!servicePortal())
+            QSKIP("no XDG_DATA_HOME to put a service file in");
+        DeliveryKit kit = way_in::makeKit({WayIn::Portal, "wayland", QString(), false});
+        DeliveryQueue queue(std::move(kit), [] {
+            return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 1, 0}; // UTF-8, Enter
+        });
+        ScanNotes notes(&queue);
+        QSignalSpy gone(&notes, &ScanNotes::keysUnavailable), cut(&notes, &ScanNotes::codeCut);
+        QList<Scan> records;
+        connect(&queue, &DeliveryQueue::finished, this, [&records](const Scan& s) { records << s; });
+        queue.prepareKeys();
+        for (int i = 0; i < 20; ++i)
+            queue.enqueue(qstrdup(QByteArray("CODE-" + QByteArray::number(i) + "-ABCDEFGHIJ").constData()),
+                          16);
+        QTRY_VERIFY(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size() > 100);
+        const uint pid = QDBusConnection::sessionBus().interface()->servicePid(kPortal);
+        QVERIFY(pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(records.size(), 20, 20000);
+        QCOMPARE(cut.count(), 1);
+        const QString cutText = cut.first().first().toString();
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), cutText);
+        const QStringList c = calls();
+        QCOMPARE(c.filter(QStringLiteral("CreateSession")).size(), 2);
+        int second = int(c.size()) - 1;
+        while (second > 0 && !c[second].startsWith(QStringLiteral("CreateSession ")))
+            --second;
+        checkCut(records, cutText, c.mid(0, second));
+        // Those after it, in the new session: a key the cut left down let up, Shift, then 38
+        // keysyms each.
+        int after = 0;
+        while (records[after].result != Scan::Result::Cut)
+            ++after;
+        after = 20 - after - 1;
+        const auto newKeys = [&] {
+            return calls().mid(second).filter(QStringLiteral("NotifyKeyboardKeysym"));
+        };
+        QTRY_VERIFY(newKeys().size() >= 2 + after * 38);
+        QTest::qWait(100);
+        const QStringList keys = newKeys();
+        QCOMPARE(keys.size(), leadingUps(keys) + 2 + after * 38);
+        QCOMPARE(gone.count(), 0);
+        QCOMPARE(calls().filter(QStringLiteral("overlap")).size(), 0);
+        stopBusPortal();
+    }
+
+    // No portal when Fyro started (one that starts late at login): codes go to the clipboard,
+    // which is said; once a portal appears, that is said too, and the next code is typed.
+    void latePortal()
+    {
+        DeliveryKit kit = way_in::makeKit({WayIn::None, "wayland", QString(), false});
+        auto* keys = dynamic_cast<PortalKeyboard*>(kit.keys.get());
+        QVERIFY(keys);
+        QVERIFY(!keys->canSendKeys());
+        DeliveryQueue queue(std::move(kit), [] {
+            return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 1, 0}; // UTF-8, Enter
+        });
+        ScanNotes notes(&queue);
+        QSignalSpy gone(&notes, &ScanNotes::keysUnavailable), back(&notes, &ScanNotes::keysAgain);
+        queue.enqueue(qstrdup("BEFORE"), 6);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<BEFORE>"));
+        QCOMPARE(gone.count(), 1);
+        QVERIFY(startPortal("yes"));
+        QTRY_COMPARE(back.count(), 1);
+        queue.enqueue(qstrdup("AFTER"), 5);
+        QTRY_COMPARE(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size(), 2 * (1 + 7 + 1));
+        QCOMPARE(calls().filter(QStringLiteral("CreateSession")).size(), 1);
     }
 
     void noPortal() { QVERIFY(!PortalKeyboard::available()); }

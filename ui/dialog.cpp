@@ -308,6 +308,12 @@ void Dialog::connectDelivery()
                "where it belongs. With a keyboard layout that has these characters, Fyro types them.")
                 .arg(missing));
     });
+    connect(m_notes, &ScanNotes::codeCut, this, [this](const QString& text) {
+        say(tr("Keys stopped in the middle of the code %1, so it may have gone in only in part. The whole "
+               "code is on the clipboard: bring Fyro's window to the front for a moment, then paste it with "
+               "Ctrl+V where it belongs.")
+                .arg(text));
+    });
     connect(m_notes, &ScanNotes::rulesLeftOut, this, [this](int count, const QStringList& byRule) {
         tell(tr("The rules in fyro.ini left out %1 code(s), which were not delivered: %2.")
                  .arg(count)

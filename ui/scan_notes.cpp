@@ -50,6 +50,9 @@ void ScanNotes::finished(const Scan& scan)
             emit codeNotTyped(scan.missing);
         }
         break;
+    case Scan::Result::Cut:
+        emit codeCut(scan.text); // each: the user has one to paste by hand
+        break;
     case Scan::Result::NotTaken:
         if (!m_toldGaveUp) {
             m_toldGaveUp = true;

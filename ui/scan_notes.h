@@ -37,6 +37,9 @@ signals:
     // A code held characters (`missing`) that the desktop's layout has no key for: it was put on
     // the clipboard whole instead of typed.
     void codeNotTyped(const QString& missing);
+    // Keys stopped in the middle of typing `text`: it may be in the application in part, and it
+    // was put on the clipboard whole. Told for each such code.
+    void codeCut(const QString& text);
     // The user's rules left codes out: how many so far, and by which rule ("skip/^T/: 2"); said a
     // moment after the first, so a run of them is one message.
     void rulesLeftOut(int count, const QStringList& byRule);

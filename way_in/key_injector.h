@@ -62,9 +62,16 @@ public:
     virtual bool canRetryPaste() const { return false; }
     virtual void sendPasteRetry() {}
 
+    // Whether keys taken by press, release or typeText are still on their way to the desktop: a
+    // way that hands them on one at a time, and loses those left when its service goes away.
+    virtual bool keysUnderWay() const { return false; }
+
     // Told when keys stop working while the program runs: the user refused consent, or the
     // service that sent them went away.
     void setLostHandler(std::function<void()> handler) { m_lost = std::move(handler); }
+    // Told when no keys are under way any more: all reached the desktop, or (false) the service
+    // that took them went away and the rest were lost.
+    void setKeysOutHandler(std::function<void(bool reached)> handler) { m_out = std::move(handler); }
     // Told when keys work again after they stopped: the service came back.
     void setBackHandler(std::function<void()> handler) { m_back = std::move(handler); }
     // Told when typeText passed over a character that no key here can give.
@@ -86,9 +93,15 @@ protected:
         if (m_cannotType)
             m_cannotType();
     }
+    void keysOut(bool reached)
+    {
+        if (m_out)
+            m_out(reached);
+    }
 
 private:
     std::function<void()> m_lost;
     std::function<void()> m_back;
     std::function<void()> m_cannotType;
+    std::function<void(bool)> m_out;
 };

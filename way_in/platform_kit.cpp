@@ -134,8 +134,13 @@ DeliveryKit makeKit(const WayChoice& way)
     case WayIn::VirtualKeyboard:
         virtualKeyboardKit(kit);
         break;
-    case WayIn::Portal: {
-        auto keys = std::make_unique<PortalKeyboard>();
+    case WayIn::Portal:
+    case WayIn::None: {
+        if (way.way == WayIn::None && way.platform != "wayland")
+            break;
+        // A Wayland session with no way in yet may get a portal later: at login it can start
+        // after Fyro. It is taken up once it is there.
+        auto keys = std::make_unique<PortalKeyboard>(way.way == WayIn::Portal);
         // The desktop types only what its own layout has keys for.
         // Asked for when first needed: a seat may get its keyboard only later (a remote or
         // headless session has none until the portal's own device is made).
@@ -155,8 +160,6 @@ DeliveryKit makeKit(const WayChoice& way)
     case WayIn::XTest:
     case WayIn::XWaylandOnly:
         x11Kit(kit);
-        break;
-    case WayIn::None:
         break;
     }
     return completed(std::move(kit));

@@ -32,7 +32,8 @@ WayChoice choose(const SessionFacts& f)
     return {
         WayIn::None, QByteArrayLiteral("wayland"),
         QStringLiteral("the compositor offers no virtual keyboard and there is no XWayland: keys cannot be "
-                       "sent here, each code only goes to the clipboard"),
+                       "sent here, each code only goes to the clipboard, until a RemoteDesktop portal that "
+                       "offers a keyboard appears on the session bus"),
         false};
 }
 

@@ -288,6 +288,10 @@ sudo usermod -aG %2 $USER
         <translation>桌面的键盘布局中没有 %1 的按键，因此有一个条码未被键入。它已放到剪贴板：请先让 Fyro 的窗口到前台片刻，再在需要的位置按 Ctrl+V 粘贴。使用含有这些字符的键盘布局时，Fyro 会键入它们。</translation>
     </message>
     <message>
+        <source>Keys stopped in the middle of the code %1, so it may have gone in only in part. The whole code is on the clipboard: bring Fyro&apos;s window to the front for a moment, then paste it with Ctrl+V where it belongs.</source>
+        <translation>键入条码 %1 的中途按键停止了，因此它可能只输入了一部分。完整的条码已放到剪贴板：请先让 Fyro 的窗口到前台片刻，再在需要的位置按 Ctrl+V 粘贴。</translation>
+    </message>
+    <message>
         <source>%1 in fyro.ini names no port: it is left out.</source>
         <translation>fyro.ini 中的 %1 未指定端口：已略去。</translation>
     </message>

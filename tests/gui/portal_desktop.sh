@@ -84,3 +84,30 @@ burst() {
   wait_for '[ "$(cat "$out" 2>/dev/null)" = "$want" ]' 100 ||
     fail "target $1, $2: $(wc -l <"$out" 2>/dev/null) lines: $(tr '\n' ' ' <"$out" 2>/dev/null)"
 }
+
+# burst_in_background CODE: 60 codes 30 ms apart, CODE-000 to CODE-059, while the test goes on.
+burst_in_background() {
+  (i=0; while [ $i -lt 60 ]; do printf '%s-%03d\n' "$1" $i; sleep 0.03; i=$((i + 1)); done) >"$work/codes" &
+}
+
+# cut_code_check FILE CODE: after a burst the portal was killed in, Fyro said which code it cut,
+# and FILE holds every other code once, whole, in order; the code after the cut one may carry
+# the part of it that went in before it.
+cut_code_check() {
+  cut=$(sed -n "s/.*Keys stopped in the middle of the code \($2-[0-9]*\).*/\1/p" "$work/fyro.out" | head -1)
+  [ -n "$cut" ] || fail "the cut code was not said: $(cat "$work/fyro.out")"
+  python3 - "$1" "$cut" <<'PY' || fail "around the cut code $cut: $(tr '\n' ' ' <"$1")"
+import sys
+lines = open(sys.argv[1]).read().split("\n")[:-1]
+name, cut = sys.argv[2].rsplit("-", 1)
+cut = int(cut)
+want = ["%s-%03d" % (name, i) for i in range(60)]
+got = [line for line in lines if line != want[cut]]
+rest = want[:cut] + want[cut + 1:]
+if cut + 1 < 60 and cut < len(got) and got[cut].endswith(want[cut + 1]):
+    part = got[cut][: -len(want[cut + 1])]
+    if want[cut].startswith(part):
+        got[cut] = want[cut + 1]
+sys.exit(0 if got == rest else 1)
+PY
+}

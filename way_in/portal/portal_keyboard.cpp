@@ -107,10 +107,22 @@ bool PortalKeyboard::available(QDBusConnection bus)
     return portalProperty(bus, QStringLiteral("AvailableDeviceTypes")).toUInt() & kKeyboard;
 }
 
-PortalKeyboard::PortalKeyboard(QObject* parent) : QObject(parent)
+PortalKeyboard::PortalKeyboard(bool present, QObject* parent) : QObject(parent)
 {
+    if (!present && !available())
+        m_state = State::Gone;
     m_priming.setSingleShot(true);
     connect(&m_priming, &QTimer::timeout, this, &PortalKeyboard::sendNextKey);
+    // A portal that took a call and never answers it (it died while starting) must not leave
+    // the codes waiting for good: it is gone.
+    m_answerWait.setSingleShot(true);
+    m_answerWait.setInterval(kStartTimeoutMs);
+    connect(&m_answerWait, &QTimer::timeout, this, [this] {
+        stopListening();
+        m_next = nullptr;
+        if (m_state == State::Asking)
+            setState(State::Gone);
+    });
     auto* watcher = new QDBusServiceWatcher(kService, QDBusConnection::sessionBus(),
                                             QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &PortalKeyboard::portalOwnerChanged);
@@ -167,6 +179,9 @@ bool PortalKeyboard::call(const QString& method, const QList<QVariant>& args, QV
         setState(State::Gone);
         return false;
     }
+    // Start waits for the user, who may take a while; the others only for the portal.
+    if (method != QLatin1String("Start"))
+        m_answerWait.start();
     return true;
 }
 
@@ -176,7 +191,10 @@ void PortalKeyboard::prepare()
         return;
     setState(State::Asking);
     QVariantMap create;
-    create.insert(QStringLiteral("session_handle_token"), QStringLiteral("fyro_session"));
+    // A name of its own for each session: the desktop's backend can outlive a portal that was
+    // restarted and still hold the session it made for the last, which a new one of the same
+    // name would meet (and be ended at once).
+    create.insert(QStringLiteral("session_handle_token"), QStringLiteral("fyro_session%1").arg(++m_sessions));
     call(QStringLiteral("CreateSession"), {}, create, [this](const QVariantMap& results) {
         m_session = QDBusObjectPath(results.value(QStringLiteral("session_handle")).toString());
         QVariantMap devices;
@@ -213,21 +231,34 @@ void PortalKeyboard::prime()
     const int shift = 0xffe1; // the keysym Shift_L
     m_keys.push_front({shift, false});
     m_keys.push_front({shift, true});
+    // A key the last session pressed and the portal's going never let up is still down in the
+    // desktop (mutter keeps that session's device): the same key pressed now would be taken
+    // for a held one and give nothing. Let up first.
+    for (int sym : std::exchange(m_stuck, {}))
+        m_keys.push_front({sym, false});
     sendNextKey();
     // The text waits behind the Shift, and then a while.
     m_priming.start(kPrimeMs);
 }
 
-void PortalKeyboard::requestAnswered(uint response, const QVariantMap& results)
+void PortalKeyboard::stopListening()
 {
+    m_answerWait.stop();
     QDBusConnection::sessionBus().disconnect(kService, m_expected, kRequest, QStringLiteral("Response"), this,
                                              SLOT(requestAnswered(uint, QVariantMap)));
+    m_expected.clear();
+}
+
+void PortalKeyboard::requestAnswered(uint response, const QVariantMap& results)
+{
+    auto next = std::exchange(m_next, nullptr);
+    stopListening();
     if (response != 0) {
         // 1: the user said no; 2: the desktop ended it.
         setState(State::Refused);
         return;
     }
-    if (auto next = std::exchange(m_next, nullptr))
+    if (next)
         next(results);
 }
 
@@ -237,12 +268,22 @@ void PortalKeyboard::portalOwnerChanged(const QString&, const QString&, const QS
         // The session went with the portal: keys still waiting would start a new portal that
         // knows no such session, or reach the desktop without the ones before them.
         ++m_generation;
+        const bool cut = keysUnderWay();
+        m_stuck.insert(m_down.begin(), m_down.end());
+        m_down.clear();
         m_keys.clear();
         m_keyInFlight = false;
         m_priming.stop();
-        if (m_state != State::Refused)
-            setState(State::Gone);
-    } else if (m_state == State::Gone) {
+        stopListening();
+        m_next = nullptr;
+        m_session = QDBusObjectPath();
+        // The next keys ask for a new session, which starts the portal again where the bus can
+        // (it was restarted, or crashed); where it cannot, that says the portal is gone.
+        if (m_state == State::Ready || m_state == State::Asking)
+            setState(State::Idle);
+        if (cut)
+            keysOut(false);
+    } else if (m_state == State::Gone && available()) {
         m_session = QDBusObjectPath();
         setState(State::Idle); // a new session when keys are next wanted
         keysBack();
@@ -268,6 +309,10 @@ void PortalKeyboard::sendNextKey()
         QDBusMessage::createMethodCall(kService, kPath, kRemote, QStringLiteral("NotifyKeyboardKeysym"));
     message << QVariant::fromValue(m_session) << QVariantMap() << key.sym << uint(key.down ? 1 : 0);
     m_keyInFlight = true;
+    if (key.down)
+        m_down.insert(key.sym);
+    else
+        m_down.erase(key.sym);
     auto* answer = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
     connect(answer, &QDBusPendingCallWatcher::finished, this,
             [this, generation = m_generation](QDBusPendingCallWatcher* w) {
@@ -276,6 +321,8 @@ void PortalKeyboard::sendNextKey()
                     return;
                 m_keyInFlight = false;
                 sendNextKey();
+                if (!keysUnderWay())
+                    keysOut(true);
             });
 }
 
@@ -297,10 +344,8 @@ size_t PortalKeyboard::typeText(const std::u32string& text)
 {
     if (m_state == State::Idle)
         prepare();
-    if (m_state == State::Asking)
-        return 0; // until the user has answered
     if (m_state != State::Ready)
-        return text.size();
+        return 0; // until the user has answered; none at all where the portal said no or is gone
     for (size_t i = 0; i < text.size(); ++i) {
         const int sym = int(key_table::ofTyped(text, i));
         if (sym) {

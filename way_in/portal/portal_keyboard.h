@@ -1,8 +1,10 @@
 // Typing through the RemoteDesktop portal of xdg-desktop-portal (GNOME, KDE Plasma): one session
 // per run, started when keys are first wanted, with the consent the desktop asks the user for;
-// each character goes as a keysym, and so do the end keys. Refused or gone, it says so once; a
-// portal that comes back (restarted after a crash or an upgrade) gets a new session when keys
-// are next wanted, with the desktop's consent asked again where it asks.
+// each character goes as a keysym, and so do the end keys. A portal that goes away (restarted
+// after a crash or an upgrade) takes the keys under way with it, which is told; the next keys
+// ask for a new session, which starts the portal again where the bus can, with the desktop's
+// consent asked again where it asks. Refused or gone for good, it says so once; a portal that
+// appears later (one that comes back, one that starts late at login) is taken up then.
 #pragma once
 
 #include "way_in/key_injector.h"
@@ -15,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 
 class PortalKeyboard : public QObject, public KeyInjector
 {
@@ -30,7 +33,8 @@ public:
     // Where the token of a kept permission is stored: the user's state directory.
     static QString tokenFile();
 
-    explicit PortalKeyboard(QObject* parent = nullptr);
+    // `present`: the portal was there at start. Without it, keys wait for one to appear.
+    explicit PortalKeyboard(bool present = true, QObject* parent = nullptr);
     ~PortalKeyboard() override;
 
     // Starts the session if none was started yet: the desktop asks the user for consent.
@@ -44,9 +48,10 @@ public:
     bool canType() const override { return canSendKeys(); }
     void press(int virtualKey) override;
     void release(int virtualKey) override;
-    // Types nothing until the user has said yes; then all of it.
+    // Types nothing until the user has said yes, nor where there is no session; then all of it.
     size_t typeText(const std::u32string& text) override;
     int typeableInMs() const override { return 50; }
+    bool keysUnderWay() const override { return m_keyInFlight || !m_keys.empty(); }
     // What the desktop's layout has no key for; the desktop drops those keysyms.
     std::u32string untypeable(const std::u32string& text) const override;
     // Whether the desktop's layout has a key for a keysym, where the compositor tells it.
@@ -64,6 +69,8 @@ private:
     static void storeToken(const QString& token);
     void keysym(int sym, bool down);
     void sendNextKey();
+    // No more answers to the request under way.
+    void stopListening();
     void prime();
     void setState(State state);
 
@@ -72,14 +79,18 @@ private:
     QString m_expected; // the request object whose answer comes next
     std::function<void(const QVariantMap&)> m_next;
     int m_token = 0;
+    int m_sessions = 0;
     struct Key {
         int sym;
         bool down;
     };
     std::deque<Key> m_keys; // not sent yet, in order
     bool m_keyInFlight = false;
+    std::set<int> m_down;      // keysyms sent down and not yet up
+    std::set<int> m_stuck;     // down when the portal went: let up in the next session
     unsigned m_generation = 0; // of the portal: an answer from one gone is not ours
     QTimer m_priming;
+    QTimer m_answerWait; // for an answer that needs no word from the user
     bool m_keepsPermission = false;
     std::function<bool(uint32_t)> m_hasKey;
 };
