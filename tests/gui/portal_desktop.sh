@@ -90,18 +90,20 @@ burst_in_background() {
   (i=0; while [ $i -lt 60 ]; do printf '%s-%03d\n' "$1" $i; sleep 0.03; i=$((i + 1)); done) >"$work/codes" &
 }
 
-# cut_code_check FILE CODE: after a burst the portal was killed in, Fyro said which code it cut,
-# and FILE holds every other code once, whole, in order; the code after the cut one may carry
-# the part of it that went in before it.
+# cut_code_check FILE CODE: after a burst the portal was killed in, FILE holds every code once,
+# whole, in order, but the one Fyro said it cut, if any; the code after that one may carry the
+# part of it that went in before it.
 cut_code_check() {
   cut=$(sed -n "s/.*Keys stopped in the middle of the code \($2-[0-9]*\).*/\1/p" "$work/fyro.out" | head -1)
-  [ -n "$cut" ] || fail "the cut code was not said: $(cat "$work/fyro.out")"
-  python3 - "$1" "$cut" <<'PY' || fail "around the cut code $cut: $(tr '\n' ' ' <"$1")"
+  python3 - "$1" "$2" "${cut:-none}" <<'PY' || fail "around the cut code ${cut:-(none said)}: $(tr '\n' ' ' <"$1")"
 import sys
 lines = open(sys.argv[1]).read().split("\n")[:-1]
-name, cut = sys.argv[2].rsplit("-", 1)
-cut = int(cut)
+name = sys.argv[2]
 want = ["%s-%03d" % (name, i) for i in range(60)]
+# killed between two codes: none was cut, and every one comes whole
+if sys.argv[3] == "none":
+    sys.exit(0 if lines == want else 1)
+cut = int(sys.argv[3].rsplit("-", 1)[1])
 got = [line for line in lines if line != want[cut]]
 rest = want[:cut] + want[cut + 1:]
 if cut + 1 < 60 and cut < len(got) and got[cut].endswith(want[cut + 1]):

@@ -228,14 +228,14 @@ void PortalKeyboard::prepare()
 
 void PortalKeyboard::prime()
 {
+    // A key the last session pressed and the portal's going never let up is still down in the
+    // desktop (its backend keeps that session's device): the same key pressed now would be taken
+    // for a held one and give nothing. Let up once the new device is awake, before the text.
+    for (int sym : std::exchange(m_stuck, {}))
+        m_keys.push_front({sym, false});
     const int shift = 0xffe1; // the keysym Shift_L
     m_keys.push_front({shift, false});
     m_keys.push_front({shift, true});
-    // A key the last session pressed and the portal's going never let up is still down in the
-    // desktop (mutter keeps that session's device): the same key pressed now would be taken
-    // for a held one and give nothing. Let up first.
-    for (int sym : std::exchange(m_stuck, {}))
-        m_keys.push_front({sym, false});
     sendNextKey();
     // The text waits behind the Shift, and then a while.
     m_priming.start(kPrimeMs);
