@@ -323,17 +323,19 @@ paste_row "GTK 4 on Wayland, the session's layout ru" "$work/home/gtk4-ru" plain
 start_target fyro-target "$work/home/qt-ru" env QT_QPA_PLATFORM=wayland "$TARGET" submit "$work/home/qt-ru"
 paste_row "Qt on Wayland, the session's layout ru" "$work/home/qt-ru" plain 20 0.05
 
-# Typed into GTK 3 in a burst: GTK reads its keys seconds behind, and each must still find the
-# keymap it was typed on, so every code comes whole with its Enter.
+# Typed into GTK 3, 100 codes in one burst (each ended by CR LF, as a reader's buffer sends
+# them): GTK reads its keys seconds behind, and each must still find the keymap it was typed on,
+# so every code comes whole with its Enter.
 kill $fyro_pid
 wait $fyro_pid 2>/dev/null
-start_fyro '[profile1]\nwindow=^gtk_target\nmethod=type\n'
+start_fyro '[profile1]\nwindow=^gtk_target\nmethod=type\n[line]\nframe=crlf\n[log]\nfile=typed.csv\n'
 start_target fyro-gtk-target "$work/home/gtk-typed" env GDK_BACKEND=wayland python3 "$gtk" submit "$work/home/gtk-typed"
-burst T- 100 0.02
 seq -f 'T-%03g' 1 100 >"$work/want"
+printf '!hex %s\n' "$(sed 's/$/\r/' "$work/want" | od -An -tx1 -v | tr -d ' \n')" >"$work/codes"
 wait_for 'cmp -s "$work/want" "$work/home/gtk-typed"' 300 ||
   fail "GTK 3 typed: $(wc -l <"$work/home/gtk-typed") lines: $(diff "$work/want" "$work/home/gtk-typed" | head -5)"
-ok "GTK 3 on Wayland, typed, 100 codes 20 ms apart: each once, whole, in order"
+[ "$(grep -c ',type,delivered$' "$work/fyro/typed.csv")" = 100 ] || fail "GTK 3 typed: the record says $(tail -2 "$work/fyro/typed.csv")"
+ok "GTK 3 on Wayland, typed, 100 codes in one burst: each once, whole, in order"
 
 # Weston offers no virtual keyboard: Fyro says it cannot type there.
 if command -v weston >/dev/null; then
