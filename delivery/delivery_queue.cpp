@@ -196,6 +196,7 @@ bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
         m_kit.keys->setLayoutOnly(plan.layoutOnly);
         scan.missing = QString::fromStdU32String(m_kit.keys->untypeable(d.text.toStdU32String()));
         if (!scan.missing.isEmpty()) {
+            scan.layoutInUseUnknown = !m_kit.keys->layoutInUseKnown();
             // Never half-typed, and no end keys after nothing: the whole code goes to the
             // clipboard, to paste by hand.
             toClipboardWhole(d.text);

@@ -43,6 +43,7 @@ struct Scan {
     QString window;       // the focused window's class (X11) or application id (Wayland)
     Way way = Way::None;
     QString missing;                   // the characters the layout has no key for, when not typed
+    bool layoutInUseUnknown = false;   // not typed as the desktop does not say which layout is in use
     bool charactersPassedOver = false; // typed, but a character no key could give was left out
     Result result = Result::Delivered;
 

@@ -5,8 +5,10 @@
 #include "delivery/key_strokes.h"
 #include "ui/scan_notes.h"
 #include "way_in/key_injector.h"
+#include "way_in/key_table.h"
 #include "way_in/platform_kit.h"
 #include "way_in/portal/portal_keyboard.h"
+#include "way_in/wayland/seat_keymap.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -297,7 +299,9 @@ private slots:
         DeliveryKit kit = way_in::makeKit({WayIn::Portal, "wayland", QString(), false});
         auto* keys = dynamic_cast<PortalKeyboard*>(kit.keys.get());
         QVERIFY(keys);
-        keys->setLayout([](uint32_t keysym) { return keysym < 0x80 || keysym >= 0xff00; }); // US, no more
+        keys->setLayout([] { // US, no more
+            return PortalKeyboard::Layout{[](uint32_t keysym) { return keysym < 0x80 || keysym >= 0xff00; }};
+        });
         DeliveryQueue queue(std::move(kit), [] {
             return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 1, 0}; // UTF-8, Enter
         });
@@ -320,6 +324,64 @@ private slots:
         QCOMPARE(told.first().first().toString(), QStringLiteral("\u00fc\u00df"));
         // The last code that could not be typed is the one on the clipboard (offscreen: Fyro's own).
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<\u00e9>"));
+    }
+
+    // Which keys the layouts have, by layout and, where the one in use is not known, in all of
+    // them at once: only what every layout has on the same key.
+    void layoutsOfTheKeymap()
+    {
+        const std::unique_ptr<SeatKeymap> map = SeatKeymap::ofLayouts("us,ru");
+        if (!map)
+            QSKIP("no XKB data for us and ru");
+        QCOMPARE(map->layouts(), size_t(2));
+        struct Case {
+            char32_t c;
+            bool us, ru, every;
+        };
+        const Case cases[] = {
+            {U'H', true, false, false},       {U'1', true, true, true},  {U'-', true, true, true},
+            {U'\u0420', false, true, false},  {U'/', true, true, false}, // '/' is on another key in ru
+            {U'\u00fc', false, false, false},
+        };
+        for (const Case& c : cases) {
+            const std::u32string text(1, c.c);
+            const uint32_t sym = key_table::ofTyped(text, 0);
+            QVERIFY2(map->has(sym, 0) == c.us && map->has(sym, 1) == c.ru && map->hasInEvery(sym) == c.every,
+                     qPrintable(QString::fromStdU32String(text)));
+        }
+        const std::unique_ptr<SeatKeymap> us = SeatKeymap::ofLayouts("us");
+        QVERIFY(us && us->layouts() == 1 && us->hasInEvery(key_table::ofTyped(U"H", 0)));
+    }
+
+    // Where the desktop does not say which layout is in use, a code with what the layouts do not
+    // share is not typed, and that is said (once) in words of its own; the rest is typed.
+    void layoutInUseNotKnown()
+    {
+        QVERIFY(startPortal("yes"));
+        DeliveryKit kit = way_in::makeKit({WayIn::Portal, "wayland", QString(), false});
+        auto* keys = dynamic_cast<PortalKeyboard*>(kit.keys.get());
+        QVERIFY(keys);
+        keys->setLayout([] { // digits and '-' shared, letters not
+            return PortalKeyboard::Layout{
+                [](uint32_t sym) { return (sym >= '0' && sym <= '9') || sym == '-'; }, false};
+        });
+        DeliveryQueue queue(std::move(kit), [] { return DeliveryForm{QString(), QString(), 1, 0, 0}; });
+        ScanNotes notes(&queue);
+        QSignalSpy guessed(&notes, &ScanNotes::codeNotTypedLayoutUnknown),
+            lacks(&notes, &ScanNotes::codeNotTyped);
+        queue.prepareKeys();
+        QTRY_COMPARE(keys->state(), PortalKeyboard::State::Ready);
+        queue.enqueue(qstrdup("HELLO-1"), 7);
+        queue.enqueue(qstrdup("12-34"), 5);
+        queue.enqueue(qstrdup("AB"), 2);
+        // Shift, then 12-34: each key down and up.
+        QTRY_COMPARE(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size(), 2 * (1 + 5));
+        QTest::qWait(200);
+        QCOMPARE(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size(), 2 * (1 + 5));
+        QCOMPARE(guessed.count(), 1);
+        QCOMPARE(guessed.first().first().toString(), QStringLiteral("HELO"));
+        QCOMPARE(lacks.count(), 0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("AB"));
     }
 
     void portalGoesAway()

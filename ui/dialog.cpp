@@ -308,6 +308,13 @@ void Dialog::connectDelivery()
                "where it belongs. With a keyboard layout that has these characters, Fyro types them.")
                 .arg(missing));
     });
+    connect(m_notes, &ScanNotes::codeNotTypedLayoutUnknown, this, [this](const QString& missing) {
+        say(tr("The desktop does not say which of its keyboard layouts is in use, and %1 are not on the same "
+               "keys in all of them, so a code was not typed. It is on the clipboard instead: bring Fyro's "
+               "window to the front for a moment, then paste it with Ctrl+V where it belongs. With one "
+               "keyboard layout, Fyro types them.")
+                .arg(missing));
+    });
     connect(m_notes, &ScanNotes::codeCut, this, [this](const QString& text) {
         say(tr("Keys stopped in the middle of the code %1, so it may have gone in only in part. The whole "
                "code is on the clipboard: bring Fyro's window to the front for a moment, then paste it with "

@@ -45,7 +45,12 @@ void ScanNotes::finished(const Scan& scan)
         countLeftOut(scan.leftOutBy);
         break;
     case Scan::Result::NotTyped:
-        if (!m_toldUntypeable) {
+        if (scan.layoutInUseUnknown) {
+            if (!m_toldLayoutUnknown) {
+                m_toldLayoutUnknown = true;
+                emit codeNotTypedLayoutUnknown(scan.missing);
+            }
+        } else if (!m_toldUntypeable) {
             m_toldUntypeable = true;
             emit codeNotTyped(scan.missing);
         }

@@ -37,6 +37,9 @@ signals:
     // A code held characters (`missing`) that the desktop's layout has no key for: it was put on
     // the clipboard whole instead of typed.
     void codeNotTyped(const QString& missing);
+    // The same where the desktop does not say which of its layouts is in use: `missing` are not on
+    // the same key in all of them, so typing them would be a guess.
+    void codeNotTypedLayoutUnknown(const QString& missing);
     // Keys stopped in the middle of typing `text`: it may be in the application in part, and it
     // was put on the clipboard whole. Told for each such code.
     void codeCut(const QString& text);
@@ -54,6 +57,7 @@ private:
     bool m_toldGaveUp = false;
     bool m_toldCannotType = false;
     bool m_toldUntypeable = false;
+    bool m_toldLayoutUnknown = false;
     bool m_toldLog = false;
     unsigned m_toldChanges = 0;
     QList<std::pair<QString, int>> m_leftOutBy;

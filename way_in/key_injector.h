@@ -52,6 +52,10 @@ public:
         return {};
     }
 
+    // Whether the last untypeable() knew which of the desktop's layouts is in use. Where it did
+    // not, it named what is not on the same key in every one of them.
+    virtual bool layoutInUseKnown() const { return true; }
+
     // Types on the layout's own keys only, from now on: no spare keycodes bound for what it
     // lacks (a viewer of another session reads keycodes with a keymap of its own). `untypeable`
     // then names what the layout has no key for.

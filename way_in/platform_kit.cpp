@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "way_in/atspi/text_receipts.h"
+#include "way_in/portal/desktop_layout.h"
 #include "way_in/portal/portal_keyboard.h"
 #include "way_in/wayland/seat_keymap.h"
 #include "way_in/wayland/wayland_clipboard.h"
@@ -116,6 +117,28 @@ void x11Kit(DeliveryKit& kit)
 }
 } // namespace
 
+namespace
+{
+// What the desktop's layout in use can type through the portal. The compositor gives every
+// client the keymap with all the user's layouts, but says which one is in use only to the
+// focused client, which Fyro is not: KDE's keyboard service says it; where nothing does (GNOME),
+// only what is on the same key in every layout is typed, never a letter on a guess.
+PortalKeyboard::Layout layoutInUse(const std::shared_ptr<WaylandSession>& session,
+                                   std::unique_ptr<SeatKeymap>& keymap)
+{
+    if (!keymap)
+        keymap = SeatKeymap::open(session);
+    const SeatKeymap* map = keymap.get();
+    if (!map)
+        return {};
+    if (map->layouts() < 2)
+        return {[map](uint32_t sym) { return map->has(sym, 0); }};
+    if (const std::optional<uint32_t> group = kdeLayoutInUse())
+        return {[map, group = *group](uint32_t sym) { return map->has(sym, group); }};
+    return {[map](uint32_t sym) { return map->hasInEvery(sym); }, false};
+}
+} // namespace
+
 bool startedAsHelper(int argc, char** argv)
 {
     return keyboard_guard::isGuard(argc, argv);
@@ -146,11 +169,7 @@ DeliveryKit makeKit(const WayChoice& way)
         // headless session has none until the portal's own device is made).
         if (std::shared_ptr<WaylandSession> session = WaylandSession::connect()) {
             auto layout = std::make_shared<std::unique_ptr<SeatKeymap>>();
-            keys->setLayout([session, layout](uint32_t keysym) {
-                if (!*layout)
-                    *layout = SeatKeymap::open(session);
-                return !*layout || (*layout)->has(keysym);
-            });
+            keys->setLayout([session, layout] { return layoutInUse(session, *layout); });
         }
         kit.keys = std::move(keys);
     }

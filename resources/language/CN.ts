@@ -288,6 +288,10 @@ sudo usermod -aG %2 $USER
         <translation>桌面的键盘布局中没有 %1 的按键，因此有一个条码未被键入。它已放到剪贴板：请先让 Fyro 的窗口到前台片刻，再在需要的位置按 Ctrl+V 粘贴。使用含有这些字符的键盘布局时，Fyro 会键入它们。</translation>
     </message>
     <message>
+        <source>The desktop does not say which of its keyboard layouts is in use, and %1 are not on the same keys in all of them, so a code was not typed. It is on the clipboard instead: bring Fyro&apos;s window to the front for a moment, then paste it with Ctrl+V where it belongs. With one keyboard layout, Fyro types them.</source>
+        <translation>桌面没有告知正在使用哪一个键盘布局，而 %1 在各布局中不在同一按键上，因此有一个条码未被键入。它已放到剪贴板：请先让 Fyro 的窗口到前台片刻，再在需要的位置按 Ctrl+V 粘贴。只使用一个键盘布局时，Fyro 会键入它们。</translation>
+    </message>
+    <message>
         <source>Keys stopped in the middle of the code %1, so it may have gone in only in part. The whole code is on the clipboard: bring Fyro&apos;s window to the front for a moment, then paste it with Ctrl+V where it belongs.</source>
         <translation>键入条码 %1 的中途按键停止了，因此它可能只输入了一部分。完整的条码已放到剪贴板：请先让 Fyro 的窗口到前台片刻，再在需要的位置按 Ctrl+V 粘贴。</translation>
     </message>

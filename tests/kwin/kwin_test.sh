@@ -37,6 +37,10 @@ fail() {
 }
 
 mount -t tmpfs -o mode=1777 tmpfs /run/lock || skip "cannot mount a tmpfs on /run/lock"
+# Two layouts, as people who write two scripts have: us first, ru second.
+mkdir -p "$work/home/.config"
+printf '[Layout]\nLayoutList=us,ru\nUse=true\n' >"$work/home/.config/kxkbrc"
+chown -R $user "$work/home/.config"
 cp /usr/bin/kwin_wayland "$work/kwin_wayland"
 chmod 755 "$work/kwin_wayland"
 
@@ -61,7 +65,7 @@ wait_for 'grep -qx "WARM-UP" "$work/fyro/submitted-3" 2>/dev/null' 100 || fail "
 burst 3 K3A 0.05
 burst 3 K3B 0.02
 ok "GTK 3 through the real portal: 40 codes 50 ms and 40 codes 20 ms apart, each once, whole, in order"
-# A character the session's layout (US) has no key for: the code goes to the clipboard whole,
+# A character the session's layout in use (US) has no key for: the code goes to the clipboard whole,
 # the next is typed; a click on Fyro's window and back, and Ctrl+V pastes it.
 : >"$work/fyro/submitted-3"
 scan "Grüße-東京"
@@ -85,3 +89,25 @@ start_target 4
 burst 4 K4A 0.05
 burst 4 K4B 0.02
 ok "GTK 4 through the real portal: 40 codes 50 ms and 40 codes 20 ms apart, each once, whole, in order"
+
+# The user switches to the second layout (ru), as KDE's keyboard service does on Meta+Alt+K: a
+# code with Latin letters is not typed (KWin would type them as the Cyrillic letters on those
+# keys), but put on the clipboard (said once in a run, as the code with ü was); digits and '-'
+# are typed; back on us, letters are.
+layout() {
+  as_user dbus-send --session --print-reply --dest=org.kde.keyboard /Layouts org.kde.KeyboardLayouts.setLayout \
+    uint32:"$1" >/dev/null || fail "KDE's keyboard service did not switch to layout $1"
+}
+layout 1
+: >"$work/fyro/submitted-4"
+: >"$work/fyro.out"
+scan "HELLO-1"
+sleep 0.5
+scan "12-34"
+wait_for '[ -s "$work/fyro/submitted-4" ]' 50 || fail "on ru, the digits were not typed"
+layout 0
+scan "HELLO-2"
+wait_for '[ "$(wc -l <"$work/fyro/submitted-4")" -ge 2 ]' 50 || fail "back on us: $(cat "$work/fyro/submitted-4")"
+[ "$(cat "$work/fyro/submitted-4")" = "$(printf '12-34\nHELLO-2')" ] ||
+  fail "switching layouts: $(tr '\n' ' ' <"$work/fyro/submitted-4")"
+ok "us and ru, switched in KDE: on ru a Latin code not typed, digits typed; on us all typed"

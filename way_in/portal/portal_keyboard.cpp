@@ -131,11 +131,13 @@ PortalKeyboard::PortalKeyboard(bool present, QObject* parent) : QObject(parent)
 std::u32string PortalKeyboard::untypeable(const std::u32string& text) const
 {
     std::u32string missing;
-    if (!m_hasKey)
+    const Layout now = m_layout ? m_layout() : Layout{};
+    m_layoutKnown = now.inUseKnown;
+    if (!now.hasKey)
         return missing;
     for (size_t i = 0; i < text.size(); ++i) {
         const uint32_t sym = key_table::ofTyped(text, i);
-        if (sym && !m_hasKey(sym) && missing.find(text[i]) == std::u32string::npos)
+        if (sym && !now.hasKey(sym) && missing.find(text[i]) == std::u32string::npos)
             missing += text[i];
     }
     return missing;

@@ -54,8 +54,15 @@ public:
     bool keysUnderWay() const override { return m_keyInFlight || !m_keys.empty(); }
     // What the desktop's layout has no key for; the desktop drops those keysyms.
     std::u32string untypeable(const std::u32string& text) const override;
-    // Whether the desktop's layout has a key for a keysym, where the compositor tells it.
-    void setLayout(std::function<bool(uint32_t keysym)> hasKey) { m_hasKey = std::move(hasKey); }
+    // What the desktop's layout in use can type, asked before each code: whether it has a key
+    // for a keysym; `inUseKnown` false where the desktop does not say which of its layouts is in
+    // use, and `hasKey` then counts only what every one of them has on the same key.
+    struct Layout {
+        std::function<bool(uint32_t keysym)> hasKey;
+        bool inUseKnown = true;
+    };
+    void setLayout(std::function<Layout()> layoutNow) { m_layout = std::move(layoutNow); }
+    bool layoutInUseKnown() const override { return m_layoutKnown; }
 
 private slots:
     void requestAnswered(uint response, const QVariantMap& results);
@@ -92,5 +99,6 @@ private:
     QTimer m_priming;
     QTimer m_answerWait; // for an answer that needs no word from the user
     bool m_keepsPermission = false;
-    std::function<bool(uint32_t)> m_hasKey;
+    std::function<Layout()> m_layout;
+    mutable bool m_layoutKnown = true; // as the last untypeable() found it
 };

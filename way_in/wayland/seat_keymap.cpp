@@ -72,6 +72,28 @@ void SeatKeymap::load(int fd, uint32_t size)
     ::munmap(text, size);
     if (!keymap)
         return;
+    load(keymap);
+    xkb_keymap_unref(keymap);
+}
+
+std::unique_ptr<SeatKeymap> SeatKeymap::ofLayouts(const char* layouts)
+{
+    std::unique_ptr<SeatKeymap> self(new SeatKeymap);
+    self->m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!self->m_context)
+        return nullptr;
+    xkb_rule_names names{};
+    names.layout = layouts;
+    xkb_keymap* keymap = xkb_keymap_new_from_names(self->m_context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap)
+        return nullptr;
+    self->load(keymap);
+    xkb_keymap_unref(keymap);
+    return self;
+}
+
+void SeatKeymap::load(xkb_keymap* keymap)
+{
     m_groups.assign(xkb_keymap_num_layouts(keymap), {});
     m_names.clear();
     for (xkb_layout_index_t group = 0; group < m_groups.size(); ++group) {
@@ -82,18 +104,40 @@ void SeatKeymap::load(int fd, uint32_t size)
                  ++level) {
                 const xkb_keysym_t* syms = nullptr;
                 const int count = xkb_keymap_key_get_syms_by_level(keymap, key, group, level, &syms);
+                const uint32_t place = key * 256 + level;
                 for (int i = 0; i < count; ++i)
-                    m_groups[group].insert(syms[i]);
+                    m_groups[group].places[syms[i]].push_back(place);
+                if (count > 0)
+                    m_groups[group].symAt.emplace(place, syms[0]);
             }
     }
-    xkb_keymap_unref(keymap);
 }
 
-bool SeatKeymap::has(uint32_t keysym) const
+bool SeatKeymap::has(uint32_t keysym, uint32_t group) const
 {
     if (m_groups.empty())
         return true;
-    return m_groups[m_group < m_groups.size() ? m_group : 0].count(keysym) > 0;
+    return m_groups[group < m_groups.size() ? group : 0].places.count(keysym) > 0;
+}
+
+bool SeatKeymap::hasInEvery(uint32_t keysym) const
+{
+    if (m_groups.empty())
+        return true;
+    const auto first = m_groups[0].places.find(keysym);
+    if (first == m_groups[0].places.end())
+        return false;
+    // A place that gives it in the first layout and in every other one.
+    for (uint32_t place : first->second) {
+        bool everywhere = true;
+        for (size_t g = 1; g < m_groups.size() && everywhere; ++g) {
+            const auto at = m_groups[g].symAt.find(place);
+            everywhere = at != m_groups[g].symAt.end() && at->second == keysym;
+        }
+        if (everywhere)
+            return true;
+    }
+    return false;
 }
 
 QString SeatKeymap::layoutName() const
