@@ -97,16 +97,15 @@ class PortalTest : public QObject
             ::kill(pid_t(pid), SIGTERM);
         QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(kPortal));
     }
-    // How many keys a new session lets up after its Shift, before the text: at most the one the
-    // cut left down.
-    static int extraUps(const QStringList& keys)
+    // How many keys a new session lets up before its Shift: at most the one the cut left down.
+    static int leadingUps(const QStringList& keys)
     {
-        if (keys.size() < 2 || !keys[0].endsWith(QStringLiteral(" 65505 1")) ||
-            !keys[1].endsWith(QStringLiteral(" 65505 0")))
-            return -1000; // no Shift first
         int up = 0;
-        while (2 + up < keys.size() && keys[2 + up].endsWith(QStringLiteral(" 0")))
+        while (up < keys.size() && !keys[up].endsWith(QStringLiteral(" 65505 1"))) {
+            if (!keys[up].endsWith(QStringLiteral(" 0")))
+                return -1000; // a key down before the Shift
             ++up;
+        }
         return up <= 1 ? up : -1000;
     }
     // In a run the portal cut: every code typed before the cut one was recorded delivered and
@@ -300,7 +299,8 @@ private slots:
         auto* keys = dynamic_cast<PortalKeyboard*>(kit.keys.get());
         QVERIFY(keys);
         keys->setLayout([] { // US, no more
-            return PortalKeyboard::Layout{[](uint32_t keysym) { return keysym < 0x80 || keysym >= 0xff00; }};
+            return PortalKeyboard::Layout{[](uint32_t keysym) { return keysym < 0x80 || keysym >= 0xff00; },
+                                          nullptr};
         });
         DeliveryQueue queue(std::move(kit), [] {
             return DeliveryForm{QStringLiteral("<"), QStringLiteral(">"), 1, 1, 0}; // UTF-8, Enter
@@ -363,7 +363,8 @@ private slots:
         QVERIFY(keys);
         keys->setLayout([] { // digits and '-' shared, letters not
             return PortalKeyboard::Layout{
-                [](uint32_t sym) { return (sym >= '0' && sym <= '9') || sym == '-'; }, false};
+                [](uint32_t sym) { return (sym >= '0' && sym <= '9') || sym == '-'; },
+                [](uint32_t sym) { return sym < 0x80; }};
         });
         DeliveryQueue queue(std::move(kit), [] { return DeliveryForm{QString(), QString(), 1, 0, 0}; });
         ScanNotes notes(&queue);
@@ -437,12 +438,12 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(calls(), QStringList()); // nothing of the old session's
         queue.enqueue(qstrdup("AFTER"), 5);
-        // A new session, then Shift, a key the cut left down let up, then <AFTER> and Return:
+        // A new session, a key the cut left down let up, then Shift, then <AFTER> and Return:
         // each key down and up.
         QTRY_VERIFY(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size() >= 2 * (1 + 7 + 1));
         QTest::qWait(100);
         const QStringList sent = calls().filter(QStringLiteral("NotifyKeyboardKeysym"));
-        QCOMPARE(sent.size(), extraUps(sent) + 2 * (1 + 7 + 1));
+        QCOMPARE(sent.size(), leadingUps(sent) + 2 * (1 + 7 + 1));
         QCOMPARE(calls().filter(QStringLiteral("CreateSession")).size(), 1);
         QCOMPARE(gone.count(), 1);
     }
@@ -479,7 +480,7 @@ private slots:
         while (second > 0 && !c[second].startsWith(QStringLiteral("CreateSession ")))
             --second;
         checkCut(records, cutText, c.mid(0, second));
-        // Those after it, in the new session: Shift, a key the cut left down let up, then 38
+        // Those after it, in the new session: a key the cut left down let up, Shift, then 38
         // keysyms each.
         int after = 0;
         while (records[after].result != Scan::Result::Cut)
@@ -491,7 +492,7 @@ private slots:
         QTRY_VERIFY(newKeys().size() >= 2 + after * 38);
         QTest::qWait(100);
         const QStringList keys = newKeys();
-        QCOMPARE(keys.size(), extraUps(keys) + 2 + after * 38);
+        QCOMPARE(keys.size(), leadingUps(keys) + 2 + after * 38);
         QCOMPARE(gone.count(), 0);
         QCOMPARE(calls().filter(QStringLiteral("overlap")).size(), 0);
         stopBusPortal();

@@ -121,8 +121,9 @@ namespace
 {
 // What the desktop's layout in use can type through the portal. The compositor gives every
 // client the keymap with all the user's layouts, but says which one is in use only to the
-// focused client, which Fyro is not: KDE's keyboard service says it; where nothing does (GNOME),
-// only what is on the same key in every layout is typed, never a letter on a guess.
+// focused client, which Fyro is not: KDE's keyboard service says it, and GNOME's settings where
+// the user has one input source; where nothing does (GNOME with several), only what is on the
+// same key in every layout is typed, never a letter on a guess.
 PortalKeyboard::Layout layoutInUse(const std::shared_ptr<WaylandSession>& session,
                                    std::unique_ptr<SeatKeymap>& keymap)
 {
@@ -132,10 +133,18 @@ PortalKeyboard::Layout layoutInUse(const std::shared_ptr<WaylandSession>& sessio
     if (!map)
         return {};
     if (map->layouts() < 2)
-        return {[map](uint32_t sym) { return map->has(sym, 0); }};
+        return {[map](uint32_t sym) { return map->has(sym, 0); }, nullptr};
     if (const std::optional<uint32_t> group = kdeLayoutInUse())
-        return {[map, group = *group](uint32_t sym) { return map->has(sym, group); }};
-    return {[map](uint32_t sym) { return map->hasInEvery(sym); }, false};
+        return {[map, group = *group](uint32_t sym) { return map->has(sym, group); }, nullptr};
+    if (qgetenv("XDG_CURRENT_DESKTOP").split(':').contains("GNOME") && gnomeInputSources().value_or(2) <= 1)
+        return {[map](uint32_t sym) { return map->has(sym, 0); }, nullptr};
+    return {[map](uint32_t sym) { return map->hasInEvery(sym); },
+            [map](uint32_t sym) {
+                for (uint32_t group = 0; group < map->layouts(); ++group)
+                    if (map->has(sym, group))
+                        return true;
+                return false;
+            }};
 }
 } // namespace
 

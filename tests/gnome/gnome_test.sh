@@ -139,3 +139,28 @@ wait_for '[ "$(tail -1 "$work/fyro/submitted-4" 2>/dev/null)" = "GK-059" ]' 150 
 cut_code_check "$work/fyro/submitted-4" GK
 ok "the portal killed mid-run: the cut code said, the desktop asked again, the other 59 typed in order"
 
+
+# Two layouts, us and ru, as people who write two scripts have. GNOME says which one is in use
+# only to the focused window, which Fyro's is not: a code with letters, which ru has on other
+# keys, is not typed on a guess but said and put on the clipboard; digits and '-', on the same
+# keys in both, are typed; so it stays once the user switches to ru (Super+Space).
+as_user gsettings set org.gnome.desktop.input-sources sources "[('xkb', 'us'), ('xkb', 'ru')]" ||
+  fail "gsettings did not take the layouts"
+sleep 1
+: >"$work/fyro/submitted-4"
+: >"$work/fyro.out"
+scan "HELLO-1"
+wait_for 'grep -q "does not say which of its keyboard layouts is in use" "$work/fyro.out"' 50 ||
+  fail "with us and ru, the Latin code was not said: $(cat "$work/fyro.out")"
+scan "12-34"
+wait_for '[ "$(cat "$work/fyro/submitted-4")" = "12-34" ]' 50 || fail "with us and ru: $(cat "$work/fyro/submitted-4")"
+keys super+space
+sleep 1
+scan "HELLO-2"
+sleep 0.5
+scan "56-78"
+wait_for '[ "$(wc -l <"$work/fyro/submitted-4")" -ge 2 ]' 50 || fail "on ru: $(cat "$work/fyro/submitted-4")"
+sleep 0.5
+[ "$(cat "$work/fyro/submitted-4")" = "$(printf '12-34\n56-78')" ] ||
+  fail "with us and ru, switched to ru: $(tr '\n' ' ' <"$work/fyro/submitted-4")"
+ok "us and ru on GNOME: letters never typed on a guess, said once; digits typed, on either layout"

@@ -1,7 +1,7 @@
 """Key chords through mutter's own remote-desktop interface (org.gnome.Mutter.RemoteDesktop), as
 a user at the keyboard would press them; not through the portal that Fyro uses.
 
-    mutter_keys.py CHORD...   a chord is key names joined by '+': alt+s, space, escape, ctrl+v
+    mutter_keys.py CHORD...   a chord is key names joined by '+': alt+s, space, escape, ctrl+v, super+space
 
 Run in the session, with its bus. Each session starts with a Shift and a pause: mutter drops the
 first keys of a new remote-desktop device.
@@ -12,7 +12,7 @@ import time
 from gi.repository import Gio, GLib
 
 NAMES = {"alt": 0xffe9, "ctrl": 0xffe3, "shift": 0xffe1, "space": 0x20, "escape": 0xff1b, "return": 0xff0d,
-         "tab": 0xff09}
+         "tab": 0xff09, "super": 0xffeb}
 SESSION = "org.gnome.Mutter.RemoteDesktop.Session"
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 

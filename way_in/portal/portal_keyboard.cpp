@@ -132,13 +132,17 @@ std::u32string PortalKeyboard::untypeable(const std::u32string& text) const
 {
     std::u32string missing;
     const Layout now = m_layout ? m_layout() : Layout{};
-    m_layoutKnown = now.inUseKnown;
+    m_layoutKnown = true;
     if (!now.hasKey)
         return missing;
     for (size_t i = 0; i < text.size(); ++i) {
         const uint32_t sym = key_table::ofTyped(text, i);
-        if (sym && !now.hasKey(sym) && missing.find(text[i]) == std::u32string::npos)
+        if (sym && !now.hasKey(sym) && missing.find(text[i]) == std::u32string::npos) {
             missing += text[i];
+            // Held back for want of knowing the layout, not for want of a key.
+            if (now.inSome && now.inSome(sym))
+                m_layoutKnown = false;
+        }
     }
     return missing;
 }
@@ -230,14 +234,14 @@ void PortalKeyboard::prepare()
 
 void PortalKeyboard::prime()
 {
-    // A key the last session pressed and the portal's going never let up is still down in the
-    // desktop (its backend keeps that session's device): the same key pressed now would be taken
-    // for a held one and give nothing. Let up once the new device is awake, before the text.
-    for (int sym : std::exchange(m_stuck, {}))
-        m_keys.push_front({sym, false});
     const int shift = 0xffe1; // the keysym Shift_L
     m_keys.push_front({shift, false});
     m_keys.push_front({shift, true});
+    // A key the last session pressed and the portal's going never let up is still down in the
+    // desktop (mutter keeps that session's device): the same key pressed now would be taken for
+    // a held one and give nothing. Let up first: after the Shift, mutter no longer takes it.
+    for (int sym : std::exchange(m_stuck, {}))
+        m_keys.push_front({sym, false});
     sendNextKey();
     // The text waits behind the Shift, and then a while.
     m_priming.start(kPrimeMs);

@@ -55,11 +55,12 @@ public:
     // What the desktop's layout has no key for; the desktop drops those keysyms.
     std::u32string untypeable(const std::u32string& text) const override;
     // What the desktop's layout in use can type, asked before each code: whether it has a key
-    // for a keysym; `inUseKnown` false where the desktop does not say which of its layouts is in
-    // use, and `hasKey` then counts only what every one of them has on the same key.
+    // for a keysym. Where the desktop does not say which of its layouts is in use, `hasKey`
+    // counts only what every one of them has on the same key, and `inSome` says what one of
+    // them has.
     struct Layout {
         std::function<bool(uint32_t keysym)> hasKey;
-        bool inUseKnown = true;
+        std::function<bool(uint32_t keysym)> inSome; // unset: the layout in use is known
     };
     void setLayout(std::function<Layout()> layoutNow) { m_layout = std::move(layoutNow); }
     bool layoutInUseKnown() const override { return m_layoutKnown; }
