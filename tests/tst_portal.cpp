@@ -97,17 +97,6 @@ class PortalTest : public QObject
             ::kill(pid_t(pid), SIGTERM);
         QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(kPortal));
     }
-    // How many keys a new session lets up before its Shift: at most the one the cut left down.
-    static int leadingUps(const QStringList& keys)
-    {
-        int up = 0;
-        while (up < keys.size() && !keys[up].endsWith(QStringLiteral(" 65505 1"))) {
-            if (!keys[up].endsWith(QStringLiteral(" 0")))
-                return -1000; // a key down before the Shift
-            ++up;
-        }
-        return up <= 1 ? up : -1000;
-    }
     // In a run the portal cut: every code typed before the cut one was recorded delivered and
     // had all its keys sent (each is 18 characters and Return, down and up, after a Shift), and
     // the cut one is recorded so.
@@ -438,12 +427,8 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(calls(), QStringList()); // nothing of the old session's
         queue.enqueue(qstrdup("AFTER"), 5);
-        // A new session, a key the cut left down let up, then Shift, then <AFTER> and Return:
-        // each key down and up.
-        QTRY_VERIFY(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size() >= 2 * (1 + 7 + 1));
-        QTest::qWait(100);
-        const QStringList sent = calls().filter(QStringLiteral("NotifyKeyboardKeysym"));
-        QCOMPARE(sent.size(), leadingUps(sent) + 2 * (1 + 7 + 1));
+        // A new session, then Shift, then <AFTER> and Return: each key down and up.
+        QTRY_COMPARE(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size(), 2 * (1 + 7 + 1));
         QCOMPARE(calls().filter(QStringLiteral("CreateSession")).size(), 1);
         QCOMPARE(gone.count(), 1);
     }
@@ -480,19 +465,13 @@ private slots:
         while (second > 0 && !c[second].startsWith(QStringLiteral("CreateSession ")))
             --second;
         checkCut(records, cutText, c.mid(0, second));
-        // Those after it, in the new session: a key the cut left down let up, Shift, then 38
-        // keysyms each.
+        // Those after it, in the new session: Shift, then 38 keysyms each.
         int after = 0;
         while (records[after].result != Scan::Result::Cut)
             ++after;
         after = 20 - after - 1;
-        const auto newKeys = [&] {
-            return calls().mid(second).filter(QStringLiteral("NotifyKeyboardKeysym"));
-        };
-        QTRY_VERIFY(newKeys().size() >= 2 + after * 38);
-        QTest::qWait(100);
-        const QStringList keys = newKeys();
-        QCOMPARE(keys.size(), leadingUps(keys) + 2 + after * 38);
+        QTRY_COMPARE(calls().mid(second).filter(QStringLiteral("NotifyKeyboardKeysym")).size(),
+                     2 + after * 38);
         QCOMPARE(gone.count(), 0);
         QCOMPARE(calls().filter(QStringLiteral("overlap")).size(), 0);
         stopBusPortal();

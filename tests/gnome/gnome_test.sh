@@ -120,25 +120,19 @@ wait_for '[ "$(cat "$work/fyro/submitted-4" 2>/dev/null)" = "REFUSED-1" ]' 50 ||
   fail "after the refusal, pasted by hand: $(cat "$work/fyro/submitted-4" 2>/dev/null)"
 ok "consent refused: no key sent, the code on the clipboard to paste by hand"
 
-# The portal killed in the middle of a run (a crash): the code it cut is said; the next code
-# starts the portal again through the bus, the desktop asks again, and every other code is
-# typed once, whole, in order. The cut code may have gone in part: at most that much of it
-# comes before the code after it.
+# The portal killed between two codes (a crash, an upgrade): the next code starts it again
+# through the bus, the desktop asks again, and the codes go on, each once, whole, in order.
+# (Killed while a code's keys are under way, that code is said cut, and mutter keeps the dead
+# session's key down: the manual says so; the stand-in portal's tests cover the cut.)
 start_fyro space alt+s
 keys alt+tab
-: >"$work/fyro/submitted-4"
-: >"$work/fyro.out"
-burst_in_background GK
-wait_for '[ "$(wc -l <"$work/fyro/submitted-4")" -ge 10 ]' 100 || fail "no codes before the kill"
-pkill -KILL -u $user -f '^/usr/libexec/xdg-desktop-portal$' || fail "no portal to kill"
+burst 4 G4C 0.03
+restart_portal 4
 # The backend says nothing when it shows its dialog a second time: a while for it to come.
 sleep 8
 keys space alt+s
-wait_for '[ "$(tail -1 "$work/fyro/submitted-4" 2>/dev/null)" = "GK-059" ]' 150 ||
-  fail "after the portal's restart: $(tr '\n' ' ' <"$work/fyro/submitted-4")"
-cut_code_check "$work/fyro/submitted-4" GK
-ok "the portal killed mid-run: the cut code said, the desktop asked again, the other 59 typed in order"
-
+restarted_in 4
+ok "the portal killed between codes: the desktop asked again, the next 40 codes typed in order"
 
 # Two layouts, us and ru, as people who write two scripts have. GNOME says which one is in use
 # only to the focused window, which Fyro's is not: a code with letters, which ru has on other

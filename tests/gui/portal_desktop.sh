@@ -85,31 +85,22 @@ burst() {
     fail "target $1, $2: $(wc -l <"$out" 2>/dev/null) lines: $(tr '\n' ' ' <"$out" 2>/dev/null)"
 }
 
-# burst_in_background CODE: 60 codes 30 ms apart, CODE-000 to CODE-059, while the test goes on.
-burst_in_background() {
-  (i=0; while [ $i -lt 60 ]; do printf '%s-%03d\n' "$1" $i; sleep 0.03; i=$((i + 1)); done) >"$work/codes" &
-}
 
-# cut_code_check FILE CODE: after a burst the portal was killed in, FILE holds every code once,
-# whole, in order, but the one Fyro said it cut, if any; the code after that one may carry the
-# part of it that went in before it.
-cut_code_check() {
-  cut=$(sed -n "s/.*Keys stopped in the middle of the code \($2-[0-9]*\).*/\1/p" "$work/fyro.out" | head -1)
-  python3 - "$1" "$2" "${cut:-none}" <<'PY' || fail "around the cut code ${cut:-(none said)}: $(tr '\n' ' ' <"$1")"
-import sys
-lines = open(sys.argv[1]).read().split("\n")[:-1]
-name = sys.argv[2]
-want = ["%s-%03d" % (name, i) for i in range(60)]
-# killed between two codes: none was cut, and every one comes whole
-if sys.argv[3] == "none":
-    sys.exit(0 if lines == want else 1)
-cut = int(sys.argv[3].rsplit("-", 1)[1])
-got = [line for line in lines if line != want[cut]]
-rest = want[:cut] + want[cut + 1:]
-if cut + 1 < 60 and cut < len(got) and got[cut].endswith(want[cut + 1]):
-    part = got[cut][: -len(want[cut + 1])]
-    if want[cut].startswith(part):
-        got[cut] = want[cut + 1]
-sys.exit(0 if got == rest else 1)
-PY
+# restart_portal NAME: kills the desktop's portal (a crash, an upgrade) once the last burst into
+# target NAME is in, then sends 40 more codes, NAME-R000 on, 30 ms apart, in the background; the
+# first of them makes a new session, which the bus starts the portal again for.
+# restarted_in NAME: those 40 came once, whole, in order, and no code was said cut.
+restart_portal() {
+  pkill -KILL -u $user -f '^/usr/libexec/xdg-desktop-portal$' || fail "no portal to kill"
+  wait_for '! pgrep -u $user -f "^/usr/libexec/xdg-desktop-portal$" >/dev/null' 50
+  : >"$work/fyro/submitted-$1"
+  : >"$work/fyro.out"
+  (i=0; while [ $i -lt 40 ]; do printf '%s-R%03d\n' "$1" $i; sleep 0.03; i=$((i + 1)); done) >"$work/codes" &
+}
+restarted_in() {
+  want=$(i=0; while [ $i -lt 40 ]; do printf '%s-R%03d\n' "$1" $i; i=$((i + 1)); done)
+  out="$work/fyro/submitted-$1"
+  wait_for '[ "$(cat "$out" 2>/dev/null)" = "$want" ]' 150 ||
+    fail "after the portal's restart: $(tr '\n' ' ' <"$out")"
+  ! grep -q "Keys stopped" "$work/fyro.out" || fail "a code was said cut: $(cat "$work/fyro.out")"
 }

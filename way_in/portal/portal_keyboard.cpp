@@ -237,11 +237,6 @@ void PortalKeyboard::prime()
     const int shift = 0xffe1; // the keysym Shift_L
     m_keys.push_front({shift, false});
     m_keys.push_front({shift, true});
-    // A key the last session pressed and the portal's going never let up is still down in the
-    // desktop (mutter keeps that session's device): the same key pressed now would be taken for
-    // a held one and give nothing. Let up first: after the Shift, mutter no longer takes it.
-    for (int sym : std::exchange(m_stuck, {}))
-        m_keys.push_front({sym, false});
     sendNextKey();
     // The text waits behind the Shift, and then a while.
     m_priming.start(kPrimeMs);
@@ -275,8 +270,6 @@ void PortalKeyboard::portalOwnerChanged(const QString&, const QString&, const QS
         // knows no such session, or reach the desktop without the ones before them.
         ++m_generation;
         const bool cut = keysUnderWay();
-        m_stuck.insert(m_down.begin(), m_down.end());
-        m_down.clear();
         m_keys.clear();
         m_keyInFlight = false;
         m_priming.stop();
@@ -315,10 +308,6 @@ void PortalKeyboard::sendNextKey()
         QDBusMessage::createMethodCall(kService, kPath, kRemote, QStringLiteral("NotifyKeyboardKeysym"));
     message << QVariant::fromValue(m_session) << QVariantMap() << key.sym << uint(key.down ? 1 : 0);
     m_keyInFlight = true;
-    if (key.down)
-        m_down.insert(key.sym);
-    else
-        m_down.erase(key.sym);
     auto* answer = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
     connect(answer, &QDBusPendingCallWatcher::finished, this,
             [this, generation = m_generation](QDBusPendingCallWatcher* w) {

@@ -17,7 +17,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <set>
 
 class PortalKeyboard : public QObject, public KeyInjector
 {
@@ -94,8 +93,6 @@ private:
     };
     std::deque<Key> m_keys; // not sent yet, in order
     bool m_keyInFlight = false;
-    std::set<int> m_down;      // keysyms sent down and not yet up
-    std::set<int> m_stuck;     // down when the portal went: let up in the next session
     unsigned m_generation = 0; // of the portal: an answer from one gone is not ours
     QTimer m_priming;
     QTimer m_answerWait; // for an answer that needs no word from the user
