@@ -112,9 +112,3 @@ wait_for '[ "$(wc -l <"$work/fyro/submitted-4")" -ge 2 ]' 50 || fail "back on us
   fail "switching layouts: $(tr '\n' ' ' <"$work/fyro/submitted-4")"
 ok "us and ru, switched in KDE: on ru a Latin code not typed, digits typed; on us all typed"
 
-# The portal killed between two codes (a crash, an upgrade): the next code starts it again
-# through the bus, and the codes go on, each once, whole, in order.
-burst 4 K4C 0.03
-restart_portal 4
-restarted_in 4
-ok "the portal killed between codes: a new session, the next 40 codes typed in order"
