@@ -16,6 +16,7 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
@@ -64,13 +65,17 @@ class PortalTest : public QObject
         m_portal.kill();
         m_portal.waitForFinished();
     }
+    static QString serviceFile()
+    {
+        return qEnvironmentVariable("XDG_DATA_HOME") +
+               QStringLiteral("/dbus-1/services/org.freedesktop.portal.Desktop.service");
+    }
     // A service file that lets the bus start the stand-in itself, as it starts a desktop's portal.
     bool servicePortal()
     {
-        const QString services = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/dbus-1/services");
-        if (!QDir().mkpath(services))
+        if (!QDir().mkpath(QFileInfo(serviceFile()).absolutePath()))
             return false;
-        QFile file(services + QStringLiteral("/org.freedesktop.portal.Desktop.service"));
+        QFile file(serviceFile());
         if (!file.open(QIODevice::WriteOnly))
             return false;
         file.write(QStringLiteral("[D-BUS Service]\nName=org.freedesktop.portal.Desktop\n"
@@ -87,8 +92,7 @@ class PortalTest : public QObject
     // The bus's portal goes, and so does its service file, so the next test can start its own.
     void stopBusPortal()
     {
-        QFile::remove(qEnvironmentVariable("XDG_DATA_HOME") +
-                      QStringLiteral("/dbus-1/services/org.freedesktop.portal.Desktop.service"));
+        QFile::remove(serviceFile());
         QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
@@ -168,24 +172,12 @@ private slots:
     // A portal that does not run yet (a Fyro started with the session) is started by the bus.
     void portalStartedByTheBus()
     {
-        const QString services = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/dbus-1/services");
-        if (!QDir().mkpath(services))
+        if (!servicePortal())
             QSKIP("no XDG_DATA_HOME to put a service file in");
-        QFile file(services + QStringLiteral("/org.freedesktop.portal.Desktop.service"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[D-BUS Service]\nName=org.freedesktop.portal.Desktop\n"
-                                  "Exec=/usr/bin/python3 %1 %2 yes\n")
-                       .arg(QStringLiteral(FYRO_PORTAL_DOUBLE), log())
-                       .toUtf8());
-        file.close();
-        QFile::remove(log());
-        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")));
         QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
             QStringLiteral("org.freedesktop.portal.Desktop")));
         const bool offered = PortalKeyboard::available();
-        file.remove();
+        QFile::remove(serviceFile());
         QVERIFY(offered);
         PortalKeyboard keys;
         keys.prepare();
@@ -193,11 +185,8 @@ private slots:
         QCOMPARE(keys.typeText(U"x"), size_t(1));
         QTRY_VERIFY(calls().filter(QStringLiteral("NotifyKeyboardKeysym")).size() == 4);
         // The bus's portal goes, so the next test can start one of its own.
-        const uint pid = QDBusConnection::sessionBus().interface()->servicePid(
-            QStringLiteral("org.freedesktop.portal.Desktop"));
-        QVERIFY(pid > 0 && ::kill(pid_t(pid), SIGTERM) == 0);
-        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
-            QStringLiteral("org.freedesktop.portal.Desktop")));
+        QVERIFY(QDBusConnection::sessionBus().interface()->servicePid(kPortal) > 0);
+        stopBusPortal();
     }
 
     // Where the portal can keep the user's yes, it is asked to, and the token it gives is kept in

@@ -115,17 +115,14 @@ void x11Kit(DeliveryKit& kit)
     kit.fetches = std::make_shared<X11FetchWatch>(display, TextReceipts::connect());
     kit.focus = std::make_unique<X11FocusProbe>(display);
 }
-} // namespace
 
-namespace
-{
 // What the desktop's layout in use can type through the portal. The compositor gives every
 // client the keymap with all the user's layouts, but says which one is in use only to the
 // focused client, which Fyro is not: KDE's keyboard service says it, and GNOME's settings where
 // the user has one input source; where nothing does (GNOME with several), only what is on the
 // same key in every layout is typed, never a letter on a guess.
 PortalKeyboard::Layout layoutInUse(const std::shared_ptr<WaylandSession>& session,
-                                   std::unique_ptr<SeatKeymap>& keymap)
+                                   std::unique_ptr<SeatKeymap>& keymap, bool gnome)
 {
     if (!keymap)
         keymap = SeatKeymap::open(session);
@@ -136,15 +133,10 @@ PortalKeyboard::Layout layoutInUse(const std::shared_ptr<WaylandSession>& sessio
         return {[map](uint32_t sym) { return map->has(sym, 0); }, nullptr};
     if (const std::optional<uint32_t> group = kdeLayoutInUse())
         return {[map, group = *group](uint32_t sym) { return map->has(sym, group); }, nullptr};
-    if (qgetenv("XDG_CURRENT_DESKTOP").split(':').contains("GNOME") && gnomeInputSources().value_or(2) <= 1)
+    if (gnome && gnomeInputSources().value_or(2) <= 1)
         return {[map](uint32_t sym) { return map->has(sym, 0); }, nullptr};
     return {[map](uint32_t sym) { return map->hasInEvery(sym); },
-            [map](uint32_t sym) {
-                for (uint32_t group = 0; group < map->layouts(); ++group)
-                    if (map->has(sym, group))
-                        return true;
-                return false;
-            }};
+            [map](uint32_t sym) { return map->hasInAny(sym); }};
 }
 } // namespace
 
@@ -178,7 +170,8 @@ DeliveryKit makeKit(const WayChoice& way)
         // headless session has none until the portal's own device is made).
         if (std::shared_ptr<WaylandSession> session = WaylandSession::connect()) {
             auto layout = std::make_shared<std::unique_ptr<SeatKeymap>>();
-            keys->setLayout([session, layout] { return layoutInUse(session, *layout); });
+            const bool gnome = qgetenv("XDG_CURRENT_DESKTOP").split(':').contains("GNOME");
+            keys->setLayout([session, layout, gnome] { return layoutInUse(session, *layout, gnome); });
         }
         kit.keys = std::move(keys);
     }

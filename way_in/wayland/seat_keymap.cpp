@@ -120,6 +120,14 @@ bool SeatKeymap::has(uint32_t keysym, uint32_t group) const
     return m_groups[group < m_groups.size() ? group : 0].places.count(keysym) > 0;
 }
 
+bool SeatKeymap::hasInAny(uint32_t keysym) const
+{
+    for (const Layout& layout : m_groups)
+        if (layout.places.count(keysym))
+            return true;
+    return false;
+}
+
 bool SeatKeymap::hasInEvery(uint32_t keysym) const
 {
     if (m_groups.empty())

@@ -36,6 +36,8 @@ public:
     // Whether `keysym` is on the same key, at the same level, in every layout of the keymap: what
     // can be typed without knowing which layout is in use. True while the layout is not known.
     bool hasInEvery(uint32_t keysym) const;
+    // Whether some layout of the keymap has a key for `keysym`.
+    bool hasInAny(uint32_t keysym) const;
     // How many layouts the keymap holds.
     size_t layouts() const { return m_groups.size(); }
     // The name of the layout in use, such as "English (US)".
