@@ -36,6 +36,13 @@ PasteDelivery::PasteDelivery(PasteClipboard* clipboard, FetchWatch* watch, QObje
     // Queued, so the toolkit has answered the request before anything else happens.
     connect(m_watch, &FetchWatch::fetched, this, &PasteDelivery::fetched, Qt::QueuedConnection);
     connect(m_watch, &FetchWatch::brokenOff, this, &PasteDelivery::brokenOff, Qt::QueuedConnection);
+    connect(
+        m_watch, &FetchWatch::settled, this,
+        [this] {
+            if (m_settling && m_wait.isActive())
+                paste();
+        },
+        Qt::QueuedConnection);
 }
 
 PasteDelivery::~PasteDelivery() = default;
@@ -47,19 +54,29 @@ void PasteDelivery::deliver(const QString& text, const QList<int>& ends)
     if (m_restore && !m_clipboard->holdsOurs())
         m_usersClipboard.reset(m_clipboard->copyOfCurrent());
     m_clipboard->put(codeMimeData(text));
+    m_text = text;
     m_watching = m_keys->canSendKeys() && m_watch->canObserve();
-    if (m_watching)
-        m_watch->arm(text);
-    sendKeyChord(*m_keys, vk::Control, vk::V);
-    if (m_watching) {
-        m_wait.start(kFetchTimeoutMs);
-        if (m_keys->canRetryPaste())
-            m_retry.start();
+    if (!m_watching) {
+        sendKeyChord(*m_keys, vk::Control, vk::V);
+        for (int key : m_ends)
+            sendEndKey(*m_keys, key);
+        m_wait.start(kPasteWaitMs);
         return;
     }
-    for (int key : m_ends)
-        sendEndKey(*m_keys, key);
-    m_wait.start(kPasteWaitMs);
+    // The whole paste is still given the fetch limit, counted from here.
+    m_wait.start(kFetchTimeoutMs);
+    m_settling = !m_watch->settle();
+    if (!m_settling)
+        paste();
+}
+
+void PasteDelivery::paste()
+{
+    m_settling = false;
+    m_watch->arm(m_text);
+    sendKeyChord(*m_keys, vk::Control, vk::V);
+    if (m_keys->canRetryPaste())
+        m_retry.start();
 }
 
 void PasteDelivery::cancel()
@@ -70,6 +87,7 @@ void PasteDelivery::cancel()
     if (m_watching)
         m_watch->disarm();
     m_watching = false;
+    m_settling = false;
 }
 
 void PasteDelivery::fetched()

@@ -32,6 +32,7 @@ public:
     void cancel() override;
 
 private:
+    void paste(); // the chord, once the clipboard has settled
     void fetched();
     void brokenOff();
     void timedOut();
@@ -45,6 +46,8 @@ private:
     QTimer m_hold; // the clipboard kept a while after the end keys
     QList<int> m_ends;
     bool m_watching = false;
+    bool m_settling = false; // the text is on the clipboard, the chord not yet out
+    QString m_text;
     bool m_restore = false;
     std::unique_ptr<QMimeData> m_usersClipboard;
 };

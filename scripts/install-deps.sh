@@ -15,6 +15,8 @@ WINE="wine64"
 # A Wayland session to type into: a wlroots compositor (sway) with XWayland, a native terminal,
 # Qt's Wayland platform for both builds, and weston, which offers no virtual keyboard.
 WAYLAND="sway xwayland foot wl-clipboard qtwayland5 qt6-wayland weston"
+# Debian's Wayland clipboard manager, and a browser that pastes natively there.
+WAYLAND="$WAYLAND clipman firefox-esr"
 # A real GNOME desktop, headless, with the portal that types for Fyro there.
 WAYLAND="$WAYLAND gnome-shell xdg-desktop-portal xdg-desktop-portal-gnome"
 # And a real KDE one: KWin's own compositor, virtual, with the portal's KDE backend.

@@ -498,6 +498,24 @@ private slots:
         QVERIFY(rig.keys->events == chord() + tap(vk::Enter) + chord());
     }
 
+    // Where another program takes each new clipboard over, the chord waits until the text is
+    // ours again: the text is there at once, the chord and the end keys only after.
+    void chordWaitsUntilTheClipboardSettles()
+    {
+        Rig rig;
+        rig.watch->holdChord = true;
+        push(rig.queue, "1");
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("1"), 2000);
+        QTest::qWait(100);
+        QVERIFY(rig.keys->events.empty());
+        QVERIFY(!rig.watch->armed);
+        rig.watch->settleNow();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.watch->armed, 2000);
+        QVERIFY(rig.keys->events == chord());
+        rig.watch->fetch();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.keys->events == chord() + tap(vk::Enter), 2000);
+    }
+
     // A paste nobody fetches is given up on, without its end keys; the user is told once, and the
     // queue goes on.
     void unfetchedPasteIsGivenUp()

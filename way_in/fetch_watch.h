@@ -12,6 +12,12 @@ public:
 
     // False where fetches cannot be seen; pasting then keeps to a fixed pace.
     virtual bool canObserve() const { return false; }
+    // Whether the text just put on the clipboard can be pasted now. False where another program
+    // is known to take every new clipboard over with a copy of its own (a clipboard manager that
+    // keeps the text once its owner is gone): a paste now could read that program's copy, or one
+    // of an older code it is late with, and no fetch of ours would tell when it is over. Then
+    // settled() follows, once the text is ours again; disarm() drops the wait.
+    virtual bool settle() { return true; }
     // From now on, the first fetch of one of our text formats by the focused application counts;
     // the text is what the clipboard holds.
     virtual void arm(const QString& text) { Q_UNUSED(text) }
@@ -30,6 +36,8 @@ public:
     virtual int holdAfterMs() const { return 0; }
 
 signals:
+    // After settle() said false: the paste can go.
+    void settled();
     // Emitted once per arm(), once the paste is over: the text has been fetched, and the toolkit
     // has answered.
     void fetched();

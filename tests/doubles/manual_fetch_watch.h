@@ -9,12 +9,25 @@ class ManualFetchWatch : public FetchWatch
 {
 public:
     bool canObserve() const override { return true; }
+    // holdChord: as where another program takes every new clipboard over; settleNow() ends it.
+    bool settle() override
+    {
+        settling = holdChord;
+        return !holdChord;
+    }
+    void settleNow()
+    {
+        if (settling) {
+            settling = false;
+            emit settled();
+        }
+    }
     void arm(const QString&) override
     {
         armed = true;
         seen = false;
     }
-    void disarm() override { armed = false; }
+    void disarm() override { armed = settling = false; }
     bool sawText() const override { return seen; }
     void fetch()
     {
@@ -34,4 +47,6 @@ public:
     }
     bool armed = false;
     bool seen = false;
+    bool holdChord = false;
+    bool settling = false;
 };

@@ -261,6 +261,47 @@ if command -v chromium >/dev/null; then
   paste_row "Chromium on Wayland" "$work/home/web" numbered
 fi
 
+# clipman in its default mode, as its manual starts it: it reads each new text and hands it to
+# a wl-copy of its own, which takes the clipboard over (it drops a text that is the last it kept).
+# A paste can read that copy, or one of the code before that clipman is late with; every code
+# once, whole, in order here, Firefox too, and Fyro started without a session bus (so no word
+# from GTK 4 that the text is in).
+if command -v clipman >/dev/null; then
+  as_user mkdir -p "$work/home/.local/share"
+  as_user sh -c "exec wl-paste --type text --watch clipman store >/dev/null 2>&1" &
+  clipman_pid=$!
+  pids="$pids $clipman_pid"
+  start_target fyro-gtk-target "$work/home/gtk4-c" env GDK_BACKEND=wayland FYRO_GTK=4 python3 "$gtk" view "$work/home/gtk4-c"
+  paste_row "GTK 4 on Wayland, beside clipman" "$work/home/gtk4-c" plain 60 0.05
+  start_target fyro-target "$work/home/qt-c" env QT_QPA_PLATFORM=wayland "$TARGET" submit "$work/home/qt-c"
+  paste_row "Qt on Wayland, beside clipman" "$work/home/qt-c" plain 60 0.05
+  if command -v firefox-esr >/dev/null; then
+    : >"$work/home/ff-web"
+    chown $user "$work/home/ff-web"
+    as_user mkdir -p "$work/home/firefox"
+    printf 'user_pref("%s", false);\n' browser.shell.checkDefaultBrowser browser.aboutwelcome.enabled \
+      datareporting.policy.dataSubmissionEnabled | as_user sh -c "cat >$work/home/firefox/user.js"
+    as_user python3 "$here/page_server.py" "$work/home/ff-port" "$work/home/ff-web" &
+    pids="$pids $!"
+    wait_for '[ -s "$work/home/ff-port" ]' 50 || fail "the page server did not start"
+    as_user env MOZ_ENABLE_WAYLAND=1 firefox-esr --no-remote --profile "$work/home/firefox" \
+      "http://127.0.0.1:$(cat "$work/home/ff-port")/" >>"$work/targets.log" 2>&1 &
+    pids="$pids $!"
+    wait_for '[ -s "$work/home/ff-web.ready" ]' 300 || fail "Firefox did not load the page: $(tail -3 "$work/targets.log")"
+    as_user swaymsg '[app_id="firefox-esr"] focus' >/dev/null
+    sleep 1
+    title=fyro-web-target
+    paste_row "Firefox on Wayland, beside clipman" "$work/home/ff-web" numbered 60 0.05
+    as_user swaymsg '[app_id="firefox-esr"] kill' >/dev/null
+  fi
+  kill $fyro_pid
+  wait $fyro_pid 2>/dev/null
+  start_fyro '' DBUS_SESSION_BUS_ADDRESS=
+  start_target fyro-gtk-target "$work/home/gtk4-nb" env GDK_BACKEND=wayland FYRO_GTK=4 python3 "$gtk" view "$work/home/gtk4-nb"
+  paste_row "GTK 4 on Wayland, beside clipman, Fyro without a session bus" "$work/home/gtk4-nb" plain 60 0.05
+  kill $clipman_pid
+fi
+
 # xterm through XWayland: a terminal, known by its window class, so typed.
 if command -v xterm >/dev/null; then
   : >"$work/xterm"

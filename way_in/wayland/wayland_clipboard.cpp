@@ -36,6 +36,21 @@ constexpr int kSendLimitMs = 3000;
 constexpr int kCopyLimitMs = 1000;
 constexpr qsizetype kCopyMaxBytes = 16 * 1024 * 1024;
 
+// A program that takes the clipboard over this soon after our put is taken for one that does it
+// to every new text; a later one is someone copying.
+constexpr qint64 kTakerWindowMs = 2000;
+// How long it is waited for before a paste: three times its usual delay, within these bounds.
+constexpr double kTakerFloorMs = 50;
+constexpr double kTakerCeilingMs = 1000;
+// Puts in a row it did not take (it drops a text that is the last it kept) before it is forgotten.
+constexpr int kTakerMisses = 3;
+// Once our text is back: how long the taker's read of it is waited for (it reads every new
+// clipboard), so that the application's fetch is then the only one.
+constexpr int kTakerReadMs = 100;
+// Times one text is offered again after it was taken over: a second time where the taker was
+// late with an older text, and its copy of ours then takes ours over once more.
+constexpr int kMaxTakenBack = 2;
+
 qint64 nowMs()
 {
     static QElapsedTimer clock;
@@ -112,6 +127,12 @@ WaylandClipboard::WaylandClipboard(std::shared_ptr<WaylandSession> session, QObj
     m_wake.setSingleShot(true);
     m_wake.setTimerType(Qt::PreciseTimer);
     connect(&m_wake, &QTimer::timeout, this, [this] { follow(m_end.expire(nowMs())); });
+    m_settleWait.setSingleShot(true);
+    connect(&m_settleWait, &QTimer::timeout, this, [this] {
+        if (m_settling == Settling::ForTaker && ++m_taker.misses >= kTakerMisses)
+            m_taker.known = false;
+        settledNow();
+    });
 }
 
 void WaylandClipboard::follow(PasteEnd::Result result)
@@ -159,8 +180,31 @@ void WaylandClipboard::arm(const QString& text)
     m_end.armAnonymous(nowMs(), text, number);
 }
 
+bool WaylandClipboard::settle()
+{
+    if (!m_taker.known || !m_source)
+        return true;
+    settleStep(Settling::ForTaker, int(qBound(kTakerFloorMs, 3 * m_taker.delayMs, kTakerCeilingMs)));
+    return false;
+}
+
+void WaylandClipboard::settleStep(Settling next, int waitMs)
+{
+    m_settling = next;
+    m_settleWait.start(waitMs);
+}
+
+void WaylandClipboard::settledNow()
+{
+    m_settleWait.stop();
+    m_settling = Settling::No;
+    emit settled();
+}
+
 void WaylandClipboard::disarm()
 {
+    m_settleWait.stop();
+    m_settling = Settling::No;
     m_end.disarm();
     m_wake.stop();
     for (Sending& s : m_sending)
@@ -179,6 +223,13 @@ QByteArray WaylandClipboard::bytesFor(const QString& mime) const
 void WaylandClipboard::put(QMimeData* data)
 {
     m_data.reset(data);
+    m_putAt = nowMs();
+    m_takenBack = 0;
+    offer();
+}
+
+void WaylandClipboard::offer()
+{
     // The old source goes only after the new one is set: in between, the clipboard would be
     // empty for the others (a clipboard manager would record nothing).
     zwlr_data_control_source_v1* old = std::exchange(m_source, nullptr);
@@ -190,10 +241,10 @@ void WaylandClipboard::put(QMimeData* data)
     m_source = zwlr_data_control_manager_v1_create_data_source(m_session->dataControl());
     zwlr_data_control_source_v1_add_listener(m_source, &kSourceEvents, this);
     QStringList types;
-    if (data->hasText())
+    if (m_data->hasText())
         for (const char* type : kTextTypes)
             types << QLatin1String(type);
-    for (const QString& format : data->formats())
+    for (const QString& format : m_data->formats())
         if (!types.contains(format))
             types << format;
     for (const QString& type : types)
@@ -218,7 +269,8 @@ void WaylandClipboard::send(zwlr_data_control_source_v1* source, const char* mim
         follow(PasteEnd::Result::Going);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    m_sending.push_back({fd, bytesFor(type), 0, counts, nowMs()});
+    const bool taker = m_settling == Settling::ForItsRead && isText(type);
+    m_sending.push_back({fd, bytesFor(type), 0, counts, taker, nowMs()});
     pump();
 }
 
@@ -260,7 +312,10 @@ void WaylandClipboard::pump()
         ::close(s.fd);
         if (s.counts)
             (sent == Sent::Failed ? m_failedText : m_fetchedText) = true;
+        const bool takersRead = s.taker;
         it = m_sending.erase(it);
+        if (takersRead && m_settling == Settling::ForItsRead)
+            settledNow();
     }
     if (m_sending.empty())
         m_pump.stop();
@@ -285,8 +340,29 @@ void WaylandClipboard::cancelled(zwlr_data_control_source_v1* source)
 {
     // Someone else has put something on the clipboard.
     zwlr_data_control_source_v1_destroy(source);
-    if (source == m_source)
-        m_source = nullptr;
+    if (source != m_source)
+        return;
+    m_source = nullptr;
+    takenOver();
+}
+
+void WaylandClipboard::takenOver()
+{
+    const qint64 since = nowMs() - m_putAt;
+    if (m_putAt >= 0 && since <= kTakerWindowMs && m_takenBack == 0) {
+        m_taker.delayMs = m_taker.known ? 0.75 * m_taker.delayMs + 0.25 * double(since) : double(since);
+        m_taker.known = true;
+        m_taker.misses = 0;
+    }
+    const bool pasting = m_settling != Settling::No || m_end.armed();
+    if (!pasting || !m_data || m_takenBack >= kMaxTakenBack)
+        return;
+    // Our text back: what the application fetches is then ours, and our fetch says when. A
+    // taker that drops the last text it kept leaves it with us.
+    ++m_takenBack;
+    offer();
+    if (m_settling != Settling::No)
+        settleStep(Settling::ForItsRead, kTakerReadMs);
 }
 
 void WaylandClipboard::newOffer(zwlr_data_control_offer_v1* offer)

@@ -38,6 +38,7 @@ public:
     void useReceipts(std::shared_ptr<TextReceipts> receipts, std::function<QString()> focusedApp);
 
     bool canObserve() const override { return true; }
+    bool settle() override;
     void arm(const QString& text) override;
     void disarm() override;
     bool sawText() const override { return m_end.sawText(); }
@@ -53,8 +54,19 @@ private:
         QByteArray bytes;
         qsizetype done;
         bool counts; // a text fetch while armed
+        bool taker;  // a fetch of the text taken back, by the program that took it
         qint64 startedMs;
     };
+
+    // A program that takes each new clipboard over (clipboard managers that keep a copy: clipman
+    // in its default mode hands every text it reads to a wl-copy of its own, and drops a text that
+    // is the last it kept). Learnt from what it did to our earlier texts.
+    struct Taker {
+        bool known = false;
+        double delayMs = 0; // from our put to its taking over, smoothed
+        int misses = 0;     // puts it was waited for in vain, in a row
+    };
+    enum class Settling { No, ForTaker, ForItsRead };
 
     WaylandClipboard(std::shared_ptr<WaylandSession> session, QObject* parent);
     QByteArray bytesFor(const QString& mime) const;
@@ -64,6 +76,12 @@ private:
     void newOffer(zwlr_data_control_offer_v1* offer);
     void selection(zwlr_data_control_offer_v1* offer);
     void pump();
+    // Offers m_data afresh, as the clipboard's new owner.
+    void offer();
+    // Someone else took our text's place: how the settling or the paste under way goes on.
+    void takenOver();
+    void settleStep(Settling next, int waitMs);
+    void settledNow();
     // What the paste end made of an event: the next wait, or the end of the paste.
     void follow(PasteEnd::Result result);
 
@@ -82,6 +100,11 @@ private:
     QHash<QString, quint64> m_apps; // a number for each application id, for the paste end
     PasteEnd m_end;
     QTimer m_wake; // for the paste end's next deadline
+    qint64 m_putAt = -1;
+    int m_takenBack = 0; // times the text of this put was offered again after a taker took it
+    Taker m_taker;
+    Settling m_settling = Settling::No;
+    QTimer m_settleWait;
 
     friend struct ClipboardEvents;
 };
