@@ -69,6 +69,18 @@ private slots:
             << QByteArray("[other]\nlanguage=-7\n") << "other/language" << QVariant(-7);
         QTest::newRow("invalid UTF-8")
             << QByteArray("[config]\nprefix=\xff\xfe\xc3(\x80\n") << "other/waittimes" << QVariant(40000);
+        QTest::newRow("comma in the suffix")
+            << QByteArray("[config]\nsuffix=a,b\n") << "config/suffix" << QVariant("a,b");
+        QTest::newRow("commas in the prefix")
+            << QByteArray("[config]\nprefix=1,2,3\n") << "config/prefix" << QVariant("1,2,3");
+        QTest::newRow("comma and space")
+            << QByteArray("[config]\nsuffix=a, b\n") << "config/suffix" << QVariant("a, b");
+        QTest::newRow("comma and quotes")
+            << QByteArray("[config]\nsuffix=a,\"b\"\n") << "config/suffix" << QVariant("a,\"b\"");
+        QTest::newRow("quoted comma")
+            << QByteArray("[config]\nsuffix=\"x,y\"\n") << "config/suffix" << QVariant("x,y");
+        QTest::newRow("escaped comma")
+            << QByteArray("[config]\nsuffix=a\\,b\n") << "config/suffix" << QVariant("a\\,b");
         QTest::newRow("list in a combo key")
             << QByteArray("[comm]\nbaud=9600, 4800\n") << "comm/baud" << QVariant("9600");
         QTest::newRow("duplicate keys") << QByteArray("[config]\nsuffix=a\nsuffix=b\n[config]\nsuffix=c\n")

@@ -1,5 +1,7 @@
 #include "ini_text.h"
 
+#include <cstring>
+
 #include <QList>
 #include <QString>
 
@@ -134,6 +136,58 @@ QByteArray plainValues(const QByteArray& ascii)
         if (equals < 0 || head.startsWith('[') || head.startsWith(';') || head.startsWith('#'))
             continue;
         line = line.left(equals + 1) + plainValue(line.mid(equals + 1));
+    }
+    return lines.join('\n');
+}
+
+namespace
+{
+// `value` in double quotes, read by the settings class as the same text. A backslash before
+// anything the settings class does not take for an escape is the user's own; inside quotes it
+// would take the character after it too.
+QByteArray quotedText(const QByteArray& value)
+{
+    QByteArray quoted = "\"";
+    for (int i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const char next = i + 1 < value.size() ? value[i + 1] : '\0';
+        if (c == '"') {
+            quoted += "\\\"";
+        } else if (c == '\\' && (next == '\0' || !std::strchr("abfnrtv\"'?\\x01234567", next))) {
+            quoted += "\\\\";
+        } else if (c == '\\') {
+            quoted += c;
+            quoted += next;
+            ++i;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
+} // namespace
+
+QByteArray commasKept(const QByteArray& ascii, const QStringList& keys)
+{
+    if (!ascii.contains(','))
+        return ascii;
+    QList<QByteArray> lines = ascii.split('\n');
+    QString group;
+    for (QByteArray& line : lines) {
+        const QByteArray head = line.trimmed();
+        if (head.startsWith('[')) {
+            group = QString::fromLatin1(head.mid(1, head.indexOf(']') - 1)).trimmed();
+            continue;
+        }
+        const int equals = line.indexOf('=');
+        if (equals < 0 || head.startsWith(';') || head.startsWith('#'))
+            continue;
+        const QString key = group + QLatin1Char('/') + QString::fromLatin1(line.left(equals)).trimmed();
+        QByteArray value = line.mid(equals + 1).trimmed();
+        if (!keys.contains(key, Qt::CaseInsensitive) || !value.contains(',') || value.startsWith('"'))
+            continue;
+        line = line.left(equals + 1) + quotedText(value);
     }
     return lines.join('\n');
 }

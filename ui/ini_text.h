@@ -28,6 +28,11 @@ QByteArray escaped(const QByteArray& bytes);
 // class itself writes a text that starts with @. A file can then make Qt load no type at all.
 QByteArray plainValues(const QByteArray& ascii);
 
+// The same file with each value of `keys` (group/key) that holds an unquoted comma wrapped in
+// double quotes, so that the settings class reads the text as written rather than as a list it
+// would join again with ", " (suffix=a,b stays "a,b").
+QByteArray commasKept(const QByteArray& ascii, const QStringList& keys);
+
 // The groups that hold patterns and free text ([rules], [profileN], [log]) are read from the
 // file's own lines, not through the settings class, which would take a backslash for an escape
 // and a comma for a list: a rule holds both. Keys and values are trimmed, a value wrapped in

@@ -104,7 +104,9 @@ std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* prob
     const QByteArray bytes = contentsOf(fileName);
     if (contents)
         *contents = bytes;
-    const QByteArray ascii = ini_text::plainValues(ini_text::escaped(bytes));
+    // The dialog's free texts: a comma in them is the user's, not a list.
+    const QStringList texts{QStringLiteral("config/prefix"), QStringLiteral("config/suffix")};
+    const QByteArray ascii = ini_text::plainValues(ini_text::commasKept(ini_text::escaped(bytes), texts));
     if (ascii == bytes)
         return std::make_unique<QSettings>(fileName, QSettings::IniFormat);
     // Read from a copy in the escaped form, which every build reads alike; the settings object
