@@ -1,8 +1,10 @@
 // The dialog as built: its widget tree, sizes, texts, panel toggle, window flags and translation.
 #include "test_support.h"
+#include "ui/notice.h"
 
 #include <QAction>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -262,6 +264,25 @@ private slots:
         QVERIFY(!form.m_state->pixmap(Qt::ReturnByValue).isNull());
     }
 
+    // Notes that come together are each shown for their time, in order, and one already
+    // waiting is not queued twice.
+    void notesQueue()
+    {
+        QWidget anchor;
+        anchor.show();
+        auto* notice = new Notice(&anchor);
+        notice->queueText(QStringLiteral("first"), 300);
+        notice->queueText(QStringLiteral("second"), 300);
+        notice->queueText(QStringLiteral("second"), 300);
+        QCOMPARE(notice->text(), QStringLiteral("first"));
+        QTest::qWait(150);
+        QCOMPARE(notice->text(), QStringLiteral("first"));
+        QTRY_COMPARE(notice->text(), QStringLiteral("second"));
+        QVERIFY(notice->isVisible());
+        QTRY_VERIFY(notice->isHidden());
+        QCOMPARE(notice->text(), QStringLiteral("second"));
+    }
+
     void chinese_data()
     {
         QTest::addColumn<int>("language");
@@ -276,15 +297,20 @@ private slots:
                          "\n[config]\nendkey1=Tab\n");
         const bool zh = language == 1;
         auto text = [d](const char* name) { return child<QLabel>(d, name)->text(); };
-        QCOMPARE(text("label"), zh ? QStringLiteral("端  口：") : QStringLiteral("&Port："));
-        QCOMPARE(text("label_2"), zh ? QStringLiteral("波特率：") : QStringLiteral("&Baud："));
+        QCOMPARE(text("label"), zh ? QStringLiteral("端口(&P)：") : QStringLiteral("&Port："));
+        QCOMPARE(text("label_2"), zh ? QStringLiteral("波特率(&B)：") : QStringLiteral("&Baud："));
         QCOMPARE(text("label_3"), zh ? QStringLiteral("字符编码：") : QStringLiteral("Encoding："));
         QCOMPARE(text("label_4"), zh ? QStringLiteral("前    缀：") : QStringLiteral("  Prefix："));
         QCOMPARE(text("label_5"), zh ? QStringLiteral("后    缀：") : QStringLiteral("  Suffix："));
         QCOMPARE(text("label_6"), zh ? QStringLiteral("结束键一：") : QStringLiteral(" EndKey1："));
         QCOMPARE(text("label_7"), zh ? QStringLiteral("结束键二：") : QStringLiteral(" EndKey2："));
         QCOMPARE(child<QPushButton>(d, "m_open")->text(),
-                 zh ? QStringLiteral("打  开") : QStringLiteral("&Open"));
+                 zh ? QStringLiteral("打开(&O)") : QStringLiteral("&Open"));
+        // The mnemonics the README promises hold in Chinese too.
+        QCOMPARE(QKeySequence::mnemonic(child<QPushButton>(d, "m_open")->text()),
+                 QKeySequence(Qt::ALT | Qt::Key_O));
+        QCOMPARE(QKeySequence::mnemonic(text("label")), QKeySequence(Qt::ALT | Qt::Key_P));
+        QCOMPARE(QKeySequence::mnemonic(text("label_2")), QKeySequence(Qt::ALT | Qt::Key_B));
         QCOMPARE(child<QGroupBox>(d, "m_set")->title(),
                  zh ? QStringLiteral("设  置") : QStringLiteral("Configurations"));
         QCOMPARE(d->windowTitle(), QStringLiteral("Fyro v1.0"));
@@ -295,7 +321,8 @@ private slots:
         QStringList menu;
         for (QAction* a : tray->contextMenu()->actions())
             menu << a->text();
-        QCOMPARE(menu, zh ? QStringList({"打  开", "", "退  出"}) : QStringList({"&Open", "", "&Quit"}));
+        QCOMPARE(menu, zh ? QStringList({"显示(&S)", "打开端口(&O)", "", "退出(&Q)"})
+                          : QStringList({"&Show", "&Open port", "", "&Quit"}));
         m_fx.closeDialog();
         QVERIFY(m_fx.dir().readIni().contains("language=" + QByteArray::number(language)));
     }

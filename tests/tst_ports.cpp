@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -572,6 +573,34 @@ private slots:
         QCOMPARE(boxes.size(), 0);
         QVERIFY2(!noticeText().contains(QLatin1String("could not be opened")), qPrintable(noticeText()));
         QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
+    }
+
+    // Enter in the prefix field does not press Open; Esc while the port is open puts the dialog
+    // away (minimised here, where there is no tray) and the port stays open; with it closed, Esc
+    // ends Fyro as the close button does.
+    void escapeAndEnterKeepThePort()
+    {
+        PtyLine line;
+        Dialog* d = m_fx.start({line.path()});
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        child<QPushButton>(d, "m_more")->click();
+        auto* prefix = child<QLineEdit>(d, "m_prefix");
+        prefix->setFocus();
+        QTest::keyClick(prefix, Qt::Key_Return);
+        QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
+        openButton()->click();
+        QCOMPARE(openButton()->text(), QStringLiteral("&Close"));
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        QTest::keyClick(d, Qt::Key_Escape);
+        QTRY_VERIFY(d->isMinimized() || d->isHidden());
+        QCOMPARE(openButton()->text(), QStringLiteral("&Close"));
+        QCOMPARE(lastClosed.count(), 0);
+        d->showNormal();
+        openButton()->click();
+        QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
+        QTest::keyClick(d, Qt::Key_Escape);
+        QTRY_VERIFY(d->isHidden());
     }
 
     // A program that had the line open before: the port opens, and the user hears who else reads.

@@ -220,13 +220,13 @@ class SerialTest : public QObject
     QPushButton* openButton() { return child<QPushButton>(m_fx.dialog(), "m_open"); }
     QAction* trayOpen()
     {
-        return m_fx.dialog()->findChild<QSystemTrayIcon*>()->contextMenu()->actions().first();
+        return m_fx.dialog()->findChild<QSystemTrayIcon*>()->contextMenu()->actions().at(1); // after Show
     }
 
     void expectClosed()
     {
         QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
-        QCOMPARE(trayOpen()->text(), QStringLiteral("&Open"));
+        QCOMPARE(trayOpen()->text(), QStringLiteral("&Open port"));
         QVERIFY(child<QComboBox>(m_fx.dialog(), "m_port")->isEnabled());
         QVERIFY(child<QComboBox>(m_fx.dialog(), "m_baud")->isEnabled());
         QCOMPARE(child<QLabel>(m_fx.dialog(), "m_state")->pixmap(Qt::ReturnByValue).toImage(),
@@ -235,7 +235,7 @@ class SerialTest : public QObject
     void expectOpen()
     {
         QCOMPARE(openButton()->text(), QStringLiteral("&Close"));
-        QCOMPARE(trayOpen()->text(), QStringLiteral("&Close"));
+        QCOMPARE(trayOpen()->text(), QStringLiteral("&Close port"));
         QVERIFY(!child<QComboBox>(m_fx.dialog(), "m_port")->isEnabled());
         QVERIFY(!child<QComboBox>(m_fx.dialog(), "m_baud")->isEnabled());
         QVERIFY(openButton()->isEnabled());
@@ -311,7 +311,7 @@ private slots:
             QCOMPARE(boxes[0].title, QStringLiteral("Warning"));
             // The reason follows on a line of its own (tst_ports).
             QCOMPARE(boxes[0].text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Open failed"));
-            QCOMPARE(boxes[0].icon, QMessageBox::Information);
+            QCOMPARE(boxes[0].icon, QMessageBox::Warning);
         } else {
             QCOMPARE(boxes.size(), 0);
         }

@@ -54,6 +54,8 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     ui.m_space->hide();
     ui.m_set->hide();
     g_panelCollapsed = 1;
+    ui.m_prefix->installEventFilter(this);
+    ui.m_suffix->installEventFilter(this);
 
     buildTray();
     const WayChoice way = keys.way;
@@ -172,6 +174,7 @@ void Dialog::connectSignals()
     connect(m_trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)), this,
             SLOT(slo_activated(QSystemTrayIcon::ActivationReason)));
     connect(m_openAction, SIGNAL(triggered()), this, SLOT(slo_openClicked()));
+    connect(m_showAction, &QAction::triggered, this, &Dialog::showFromTray);
     // Closing a hidden window does not end the event loop with every Qt, so Quit says so itself.
     connect(m_quitAction, &QAction::triggered, this, [this] {
         close();
@@ -348,9 +351,9 @@ QString Dialog::noKeysText()
 void Dialog::tell(const QString& message)
 {
     if (isHidden())
-        m_trayIcon->showMessage(tr("Warning"), message, QSystemTrayIcon::Information, 3000);
+        m_balloons->show(tr("Warning"), message, QSystemTrayIcon::Warning, kNoteMs);
     else
-        m_notice->showText(message, 10000);
+        m_notice->queueText(message, kNoteMs);
 }
 
 void Dialog::say(const QString& message)

@@ -15,6 +15,7 @@
 #include <QTranslator>
 
 class DeliveryQueue;
+class Balloons;
 class Notice;
 class ScanNotes;
 class PortSource;
@@ -36,6 +37,11 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
+    // Esc: while a port is open the dialog goes to the tray (or is minimised) rather than ending
+    // Fyro and with it the scanning; with every port closed it ends Fyro, as the close button does.
+    void reject() override;
+    // Enter in a text field of the panel stays there rather than pressing Open.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void slo_moreClicked();
@@ -47,6 +53,8 @@ private slots:
 
 private:
     void buildTray();
+    void showFromTray();
+    bool portOpen() const; // or its connection under way
     void closePort(bool byUser);
     void shutDownPort();
     // Returns whether the port is open now; `byUser` says whether a failure is reported.
@@ -88,6 +96,11 @@ private:
     bool m_openedByUser = false;               // for a network port whose connection is still being made
     QSystemTrayIcon* m_trayIcon = nullptr;
     QMenu* m_trayMenu = nullptr;
+    Balloons* m_balloons = nullptr;
+    // How long a note or a balloon stays: long enough to read a sentence or two of it.
+    static constexpr int kNoteMs = 10000;
+    static constexpr int kPortStateMs = 5000;
+    QAction* m_showAction = nullptr;
     QAction* m_openAction = nullptr;
     QAction* m_quitAction = nullptr;
     DeliveryQueue* m_delivery = nullptr;

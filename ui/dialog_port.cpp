@@ -20,6 +20,11 @@ namespace
 int g_portOpen = 0;
 } // namespace
 
+bool Dialog::portOpen() const
+{
+    return g_portOpen == 1 || m_line.state() != ReaderLine::State::Closed;
+}
+
 void Dialog::slo_openClicked()
 {
     if (g_portOpen == 1)
@@ -134,7 +139,7 @@ void Dialog::showOpen(bool open)
     ui.m_port->setEnabled(!open);
     ui.m_baud->setEnabled(!open);
     ui.m_open->setText(open ? tr("&Close") : tr("&Open"));
-    m_openAction->setText(open ? tr("&Close") : tr("&Open"));
+    m_openAction->setText(open ? tr("&Close port") : tr("&Open port"));
 }
 
 void Dialog::connecting(bool byUser)
@@ -181,7 +186,7 @@ void Dialog::failedToOpen(const QString& reason)
     // Also where a log keeps it: the reason is what a helper asks for.
     std::fprintf(stderr, "fyro: %s\n", qPrintable(message));
     if (!isHidden())
-        QMessageBox::information(this, tr("Warning"), message, QMessageBox::Ok, QMessageBox::NoButton);
+        QMessageBox::warning(this, tr("Warning"), message, QMessageBox::Ok, QMessageBox::NoButton);
     notify(message);
 }
 

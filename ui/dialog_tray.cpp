@@ -1,15 +1,20 @@
 // The tray icon: hiding into it on minimise, coming back on a click, balloons.
 #include "dialog.h"
+#include "notice.h"
 
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 
 void Dialog::buildTray()
 {
-    m_openAction = new QAction(tr("&Open"), this);
+    // The menu says what each item does: "Open" beside a tray icon could mean the window.
+    m_showAction = new QAction(tr("&Show"), this);
+    m_openAction = new QAction(tr("&Open port"), this);
     m_quitAction = new QAction(tr("&Quit"), this);
     m_trayMenu = new QMenu(this);
+    m_trayMenu->addAction(m_showAction);
     m_trayMenu->addAction(m_openAction);
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(m_quitAction);
@@ -17,6 +22,7 @@ void Dialog::buildTray()
     m_trayIcon->setIcon(QIcon(QStringLiteral(":/logo/pic/f.png")));
     m_trayIcon->setToolTip(QStringLiteral("Fyro v1.0"));
     m_trayIcon->setContextMenu(m_trayMenu);
+    m_balloons = new Balloons(m_trayIcon);
 }
 
 void Dialog::startInTray()
@@ -39,10 +45,34 @@ void Dialog::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
 }
 
+void Dialog::reject()
+{
+    if (!portOpen()) {
+        QDialog::reject();
+        return;
+    }
+    // changeEvent takes it into the tray where there is one.
+    showMinimized();
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void Dialog::slo_activated(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason != QSystemTrayIcon::Trigger)
-        return;
+    if (reason == QSystemTrayIcon::Trigger)
+        showFromTray();
+}
+
+void Dialog::showFromTray()
+{
     showNormal();
     setFocus(Qt::OtherFocusReason);
     m_trayIcon->setVisible(false);
@@ -50,5 +80,5 @@ void Dialog::slo_activated(QSystemTrayIcon::ActivationReason reason)
 
 void Dialog::notify(const QString& message)
 {
-    m_trayIcon->showMessage(tr("Port State"), message, QSystemTrayIcon::Information, 3000);
+    m_balloons->show(tr("Port State"), message, QSystemTrayIcon::Information, kPortStateMs);
 }

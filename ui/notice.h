@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QLabel>
+#include <QList>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 class Notice : public QLabel
@@ -13,8 +15,37 @@ public:
 
     // Shows `text` under the anchor; for `ms` milliseconds, or until hidden when 0.
     void showText(const QString& text, int ms = 0);
+    // The same for `ms`, after the notes shown or waiting before it, each for its own time: two
+    // notes that come together are both read. A text already waiting is not queued again.
+    void queueText(const QString& text, int ms);
 
 private:
+    void showNext();
+
     QWidget* m_anchor;
     QTimer m_hide;
+    QList<std::pair<QString, int>> m_queued;
+};
+
+// The tray icon's balloons, one after another: a balloon replaces the one before at once, and a
+// note that comes while another is up would take its place before it is read.
+class Balloons : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Balloons(QSystemTrayIcon* icon);
+    void show(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon kind, int ms);
+
+private:
+    struct Balloon {
+        QString title;
+        QString text;
+        QSystemTrayIcon::MessageIcon kind;
+        int ms;
+    };
+    void showNext();
+
+    QSystemTrayIcon* m_icon;
+    QList<Balloon> m_queued;
+    QTimer m_up; // while one is up
 };

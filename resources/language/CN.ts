@@ -21,23 +21,35 @@
     </message>
     <message>
         <source>&amp;Baud：</source>
-        <translation>波特率：</translation>
+        <translation>波特率(&amp;B)：</translation>
     </message>
     <message>
         <source>&amp;Close</source>
-        <translation>关  闭</translation>
+        <translation>关闭(&amp;C)</translation>
     </message>
     <message>
         <source>&amp;Open</source>
-        <translation>打  开</translation>
+        <translation>打开(&amp;O)</translation>
     </message>
     <message>
         <source>&amp;Port：</source>
-        <translation>端  口：</translation>
+        <translation>端口(&amp;P)：</translation>
     </message>
     <message>
         <source>&amp;Quit</source>
-        <translation>退  出</translation>
+        <translation>退出(&amp;Q)</translation>
+    </message>
+    <message>
+        <source>&amp;Show</source>
+        <translation>显示(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Open port</source>
+        <translation>打开端口(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Close port</source>
+        <translation>关闭端口(&amp;C)</translation>
     </message>
     <message>
         <source>Configurations</source>
