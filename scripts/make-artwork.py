@@ -2,8 +2,8 @@
 """Draws Fyro's pictures and writes them as PNG files.
 
 f.png  72x72  the program's badge: a translucent black disc, a white ring and a bold white "F"
-n.png  24x24  port closed: a green radio button with a pale centre
-y.png  24x24  port open:   the same button with a green centre dot
+n.png  24x24  port closed: a grey ring
+y.png  24x24  port open:   a green disc with a white tick
 fyro.ico      the badge at 96x96, 32 bits with alpha, as a bitmap with its mask (Windows icon group)
 icons/        the badge at 16, 32, 48, 64, 128 and 256 px for the desktop's icon theme, and
               fyro.svg, the same shapes as a scalable picture
@@ -127,25 +127,30 @@ def badge_svg():
             '</svg>\n') % f
 
 
-def radio(selected):
+def segment_distance(x, y, a, b):
+    """How far (x, y) lies from the segment a-b."""
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return ((x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2) ** 0.5
+
+
+def port_state(is_open):
+    """Closed: a grey ring. Open: a green disc with a white tick. They differ in shape as well
+    as in colour, so they are told apart without seeing colour."""
     size = 24
     c = size / 2.0
-    top, bottom = hexrgb("#86CF3D"), hexrgb("#66B200")
-    pale, dot = hexrgb("#F5FFE8"), hexrgb("#73C004")
+    grey, green, white = hexrgb("#7A7A7A"), hexrgb("#1F9A3C"), hexrgb("#FFFFFF")
+    tick = [(7.0, 12.5), (10.5, 16.0), (17.0, 9.0)]
 
     def shade(x, y):
         d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
-        if d > 11:
+        if not is_open:
+            return grey + (1,) if 8.3 <= d <= 10.8 else None
+        if d > 10.8:
             return None
-        if selected:
-            if d <= 3:
-                return dot + (1,)
-            if d <= 5:
-                return pale + (1,)
-        elif d <= 6:
-            return pale + (1,)
-        t = min(1, max(0, ((x - 1) + (y - 1)) / 44))  # upper left to lower right
-        return tuple(a + (b - a) * t for a, b in zip(top, bottom)) + (1,)
+        near = min(segment_distance(x, y, tick[i], tick[i + 1]) for i in range(len(tick) - 1))
+        return (white if near <= 1.45 else green) + (1,)
 
     return render(size, shade)
 
@@ -154,8 +159,8 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "pic")
     png(os.path.join(out, "f.png"), 72, badge(72))
     ico(os.path.join(out, "..", "windows", "fyro.ico"), 96, badge(96))
-    png(os.path.join(out, "n.png"), 24, radio(False))
-    png(os.path.join(out, "y.png"), 24, radio(True))
+    png(os.path.join(out, "n.png"), 24, port_state(False))
+    png(os.path.join(out, "y.png"), 24, port_state(True))
     icons = os.path.join(out, "..", "icons")
     for size in (16, 32, 48, 64, 128, 256):
         os.makedirs(os.path.join(icons, "%dx%d" % (size, size)), exist_ok=True)

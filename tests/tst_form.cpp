@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
@@ -262,6 +263,21 @@ private slots:
         QCOMPARE(form.m_prefix->text(), QStringLiteral("P"));
         QCOMPARE(form.m_more->text(), QStringLiteral("\uFE3E"));
         QVERIFY(!form.m_state->pixmap(Qt::ReturnByValue).isNull());
+    }
+
+    // Open and closed are told apart by shape, not only by colour: a ring with nothing in its
+    // middle against a disc; and by colour, grey against green.
+    void statePicturesDifferInShape()
+    {
+        const QImage closed(QStringLiteral(":/radio/pic/n.png"));
+        const QImage open(QStringLiteral(":/radio/pic/y.png"));
+        QVERIFY(!closed.isNull() && !open.isNull());
+        QCOMPARE(qAlpha(closed.pixel(12, 12)), 0);
+        QCOMPARE(qAlpha(open.pixel(12, 5)), 255);
+        const QRgb ring = closed.pixel(12, 2);
+        const QRgb disc = open.pixel(12, 4);
+        QVERIFY(qAbs(qRed(ring) - qGreen(ring)) < 10);
+        QVERIFY(qGreen(disc) > qRed(disc) + 60);
     }
 
     // Notes that come together are each shown for their time, in order, and one already
