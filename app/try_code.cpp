@@ -43,17 +43,7 @@ Result run(const QString& code, const QString& windowClass)
     const CodePlan plan =
         planCode(code, {form, config.delivery, window, &config.extras.profiles, &config.extras.rules, true,
                         true, true, entries.isTerminal(window)});
-    const CodeDelivery& d = plan.delivery;
-    if (!d.leftOut.isEmpty())
-        result.out = QStringLiteral("left out: %1\n").arg(d.leftOut);
-    else if (d.nothing)
-        result.out = QStringLiteral("left out: nothing is left of it once cleaned\n");
-    else {
-        result.out = QStringLiteral("text: %1\n").arg(d.text);
-        for (int key : d.ends)
-            if (!profiles::endKeyText(key).isEmpty())
-                result.out += QStringLiteral("key: %1\n").arg(profiles::endKeyText(key));
-    }
+    result.out = planText(plan.delivery);
     return result;
 }
 

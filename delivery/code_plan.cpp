@@ -25,3 +25,16 @@ CodePlan planCode(const QString& code, const PlanSituation& s)
                                                      : Scan::Way::Paste;
     return plan;
 }
+
+QString planText(const CodeDelivery& d)
+{
+    if (!d.leftOut.isEmpty())
+        return QStringLiteral("left out: %1\n").arg(d.leftOut);
+    if (d.nothing)
+        return QStringLiteral("left out: nothing is left of it once cleaned\n");
+    QString out = QStringLiteral("text: %1\n").arg(d.text);
+    for (int key : d.ends)
+        if (!profiles::endKeyText(key).isEmpty())
+            out += QStringLiteral("key: %1\n").arg(profiles::endKeyText(key));
+    return out;
+}

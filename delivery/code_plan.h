@@ -33,3 +33,7 @@ struct CodePlan {
 };
 
 CodePlan planCode(const QString& code, const PlanSituation& situation);
+
+// What a plan delivers, in the words `fyro --try` prints: "text: …" and a "key: …" line for each
+// end key, or "left out: …".
+QString planText(const CodeDelivery& delivery);

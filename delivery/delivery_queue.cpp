@@ -150,7 +150,7 @@ void DeliveryQueue::deliverNext()
     // A code that is not delivered (left out, empty once cleaned) is finished, and the next one
     // taken at once.
     while (!m_blocks.empty()) {
-        if (holdForOwnFocus())
+        if (m_heldByUser || holdForOwnFocus())
             return;
         if (!m_kit.keys->canSendKeys())
             emit keysUnavailable();
@@ -233,6 +233,13 @@ void DeliveryQueue::toClipboardWhole(const QString& text)
 bool DeliveryQueue::clipboardOnlyWithFocus() const
 {
     return !m_kit.keys->canSendKeys() && !m_kit.clipboard->reachesFocusedApp();
+}
+
+void DeliveryQueue::setHeld(bool held)
+{
+    m_heldByUser = held;
+    if (!held && !m_busy)
+        deliverNext();
 }
 
 void DeliveryQueue::focusChanged()

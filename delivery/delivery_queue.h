@@ -51,6 +51,10 @@ public:
     // the dialog's own port).
     void enqueue(char* block, int len, int source = 0);
     int waiting() const { return int(m_blocks.size()); }
+    // While held, codes wait (within the bound; Close drops them) and none is delivered; the
+    // one under way is finished. Released, they go on in order.
+    void setHeld(bool held);
+    bool held() const { return m_heldByUser; }
     // Drops the codes still waiting and the delivery under way; returns how many were waiting.
     int dropWaiting();
 
@@ -108,6 +112,7 @@ private:
     qint64 m_bytes = 0;
     int m_dropped = 0;
     bool m_holding = false;
+    bool m_heldByUser = false;
     QString m_lastForClipboard;      // put there again when our window gets the focus
     bool m_clipboardOnFocus = false; // m_lastForClipboard goes there once our window has the focus
 

@@ -516,6 +516,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.keys->events == chord() + tap(vk::Enter), 2000);
     }
 
+    // Held (the Scans window's Hold), codes wait in order and nothing goes out; released, they
+    // go on; Close still drops what waits.
+    void heldCodesWait()
+    {
+        Rig rig;
+        rig.queue.setHeld(true);
+        push(rig.queue, "1");
+        push(rig.queue, "2");
+        QTest::qWait(100);
+        QVERIFY(rig.keys->events.empty());
+        QCOMPARE(rig.queue.waiting(), 2);
+        rig.queue.setHeld(false);
+        rig.fetchAll(2);
+        QVERIFY(rig.keys->events == chord() + tap(vk::Enter) + chord() + tap(vk::Enter));
+        rig.queue.setHeld(true);
+        push(rig.queue, "3");
+        QCOMPARE(rig.queue.dropWaiting(), 1);
+        rig.queue.setHeld(false);
+        QTest::qWait(50);
+        QCOMPARE(rig.keys->events.size(), size_t(12));
+    }
+
     // A paste nobody fetches is given up on, without its end keys; the user is told once, and the
     // queue goes on.
     void unfetchedPasteIsGivenUp()

@@ -1,8 +1,11 @@
 // The dialog as built: its widget tree, sizes, texts, panel toggle, window flags and translation.
+#include "delivery/control_names.h"
 #include "test_support.h"
 #include "ui/notice.h"
+#include "ui/scans_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeySequence>
@@ -13,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
+#include <QTreeWidget>
 
 class FormTest : public QObject
 {
@@ -265,6 +269,80 @@ private slots:
         QVERIFY(!form.m_state->pixmap(Qt::ReturnByValue).isNull());
     }
 
+    // Bytes and text with their controls by name, and back, as the Scans window shows them and
+    // its Try box reads them.
+    void controlNames()
+    {
+        QCOMPARE(control_names::named(QByteArray("AB\r\n\x1d\0\x1b\x7f\xc3\xbc", 10)),
+                 QStringLiteral("AB<CR><LF><GS><NUL><ESC><DEL><xC3><xBC>"));
+        QCOMPARE(control_names::hex("AB\r\n"), QStringLiteral("41 42 0D 0A"));
+        QCOMPARE(control_names::namedText(QStringLiteral("a\tb\u00fc\x1d")),
+                 QStringLiteral("a<TAB>b\u00fc<GS>"));
+        QCOMPARE(control_names::unnamed(QStringLiteral("A<GS>B<cr><lf><HT><x41><x1F600><FOO><CR")),
+                 QString::fromUtf8("A\x1d"
+                                   "B\r\n\tA\xf0\x9f\x98\x80<FOO><CR"));
+    }
+
+    // The Scans window: newest first, the bytes as read with their controls by name (and in hex),
+    // what the rules made of it and the result; counts per reader; bounded; a row copied whole.
+    void scansWindowRows()
+    {
+        ScansWindow scans([](const QString& code) { return QStringLiteral("text: ") + code; });
+        const auto scan = [](int source, const QByteArray& bytes, const QString& code, Scan::Result result,
+                             const QString& rule = QString()) {
+            Scan s;
+            s.source = source;
+            s.port = source ? QStringLiteral("ttyUSB1") : QStringLiteral("ttyS0");
+            s.frame = QStringLiteral("silence");
+            s.arrived = QDateTime::currentDateTime();
+            s.bytes = bytes;
+            s.decoded = QString::fromUtf8(bytes);
+            s.code = code;
+            s.leftOutBy = rule;
+            s.window = QStringLiteral("gedit");
+            s.way = result == Scan::Result::LeftOut ? Scan::Way::None : Scan::Way::Paste;
+            s.result = result;
+            return s;
+        };
+        scans.add(scan(0, "0042\r\n", QStringLiteral("42"), Scan::Result::Delivered));
+        scans.add(scan(0,
+                       QByteArray("01\x1d"
+                                  "10\0",
+                                  6),
+                       QStringLiteral("01\x1d"
+                                      "10"),
+                       Scan::Result::Delivered));
+        scans.add(scan(1, "TEST7\r", QString(), Scan::Result::LeftOut, QStringLiteral("skip/^TEST/")));
+        scans.add(scan(0, "NOBODY\r\n", QStringLiteral("NOBODY"), Scan::Result::NotTaken));
+        auto* list = scans.findChild<QTreeWidget*>(QStringLiteral("m_list"));
+        QCOMPARE(list->topLevelItemCount(), 4);
+        const auto cell = [list](int row, int column) { return list->topLevelItem(row)->text(column); };
+        QCOMPARE(cell(0, ScansWindow::Read), QStringLiteral("NOBODY<CR><LF>"));
+        QCOMPARE(cell(0, ScansWindow::Result), QStringLiteral("not taken in time"));
+        QCOMPARE(cell(1, ScansWindow::Reader), QStringLiteral("[reader1] ttyUSB1"));
+        QCOMPARE(cell(1, ScansWindow::Result), QStringLiteral("left out: skip/^TEST/"));
+        QCOMPARE(cell(2, ScansWindow::Read), QStringLiteral("01<GS>10<NUL>"));
+        QCOMPARE(cell(2, ScansWindow::Code), QStringLiteral("01<GS>10"));
+        QCOMPARE(cell(3, ScansWindow::Way), QStringLiteral("paste"));
+        scans.findChild<QCheckBox*>(QStringLiteral("m_hex"))->setChecked(true);
+        QCOMPARE(cell(3, ScansWindow::Read), QStringLiteral("30 30 34 32 0D 0A"));
+        const QString counts = scans.findChild<QLabel*>(QStringLiteral("m_counts"))->text();
+        QVERIFY2(counts.contains(QStringLiteral("ttyS0: read 3, delivered 2, left out 0, failed 1")),
+                 qPrintable(counts));
+        QVERIFY2(
+            counts.contains(QStringLiteral("[reader1] ttyUSB1: read 1, delivered 0, left out 1, failed 0")),
+            qPrintable(counts));
+        QVERIFY(scans.rowText().startsWith(cell(0, ScansWindow::Time) + QLatin1Char('\t')));
+        QCOMPARE(scans.rowText().count(QLatin1Char('\t')), ScansWindow::Columns - 1);
+        QVERIFY(!list->accessibleName().isEmpty());
+        scans.findChild<QLineEdit*>(QStringLiteral("m_try"))->setText(QStringLiteral("A<GS>B"));
+        QCOMPARE(scans.findChild<QLabel*>(QStringLiteral("m_tried"))->text(), QStringLiteral("text: A\x1d"
+                                                                                             "B"));
+        for (int i = 0; i < ScansWindow::kMaxRows + 5; ++i)
+            scans.add(scan(0, "X", QStringLiteral("X"), Scan::Result::Delivered));
+        QCOMPARE(list->topLevelItemCount(), ScansWindow::kMaxRows);
+    }
+
     // Open and closed are told apart by shape, not only by colour: a ring with nothing in its
     // middle against a disc; and by colour, grey against green.
     void statePicturesDifferInShape()
@@ -337,8 +415,8 @@ private slots:
         QStringList menu;
         for (QAction* a : tray->contextMenu()->actions())
             menu << a->text();
-        QCOMPARE(menu, zh ? QStringList({"显示(&S)", "打开端口(&O)", "", "退出(&Q)"})
-                          : QStringList({"&Show", "&Open port", "", "&Quit"}));
+        QCOMPARE(menu, zh ? QStringList({"显示(&S)", "打开端口(&O)", "扫描记录(&A)…", "", "退出(&Q)"})
+                          : QStringList({"&Show", "&Open port", "Sc&ans…", "", "&Quit"}));
         m_fx.closeDialog();
         QVERIFY(m_fx.dir().readIni().contains("language=" + QByteArray::number(language)));
     }

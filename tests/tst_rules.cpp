@@ -10,11 +10,15 @@
 #include "ui/config.h"
 #include "ui/ini_text.h"
 #include "ui/scan_notes.h"
+#include "ui/scans_window.h"
 #include "ui/settings.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <csignal>
@@ -473,6 +477,51 @@ private slots:
         QCOMPARE(r.out, out);
         if (exitCode == 2)
             QVERIFY2(r.err.contains(extra.mid(1, extra.indexOf(']') - 1)), qPrintable(r.err));
+    }
+
+    // The Scans window's Try box says what fyro --try says, for codes typed with control names.
+    void tryBoxMatchesTryCommand()
+    {
+        TempCwd dir;
+        const QByteArray ini =
+            "[config]\nprefix=<\nsuffix=>\nendkey1=Enter\nendkey2=Tab\n[rules]\n1=s/^0+//\n"
+            "2=skip/^TEST/\n[data]\ngs=|\n";
+        const struct {
+            const char* typed;
+            QByteArray code;
+        } rows[] = {{"0042", "0042"},
+                    {"TEST7", "TEST7"},
+                    {"5<CR><LF>", "5\r\n"},
+                    {"A<GS>B", "A\x1d"
+                               "B"},
+                    {"<ESC>x<x7F>", "\x1bx\x7f"},
+                    {"\u00fc<TAB>", "\xc3\xbc\t"}};
+        QStringList boxSays;
+        runDialog(dir, ini, [&](Dialog&) {
+            ScansWindow* scans = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("m_scans"))
+                    scans = static_cast<ScansWindow*>(w);
+            QVERIFY(scans);
+            for (const auto& row : rows) {
+                scans->findChild<QLineEdit*>(QStringLiteral("m_try"))->setText(QString::fromUtf8(row.typed));
+                boxSays << scans->findChild<QLabel*>(QStringLiteral("m_tried"))->text();
+            }
+        });
+        QCOMPARE(boxSays.size(), int(std::size(rows)));
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            QProcess fyro;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                env.remove(QLatin1String(name));
+            fyro.setProcessEnvironment(env);
+            fyro.start(QStringLiteral(FYRO_BINARY),
+                       {QStringLiteral("--try"), QString::fromUtf8(rows[i].code)});
+            QVERIFY(fyro.waitForFinished(30000));
+            QCOMPARE(boxSays[int(i)], QString::fromUtf8(fyro.readAllStandardOutput()).trimmed());
+        }
+        QCOMPARE(boxSays[0], QStringLiteral("text: <42>\nkey: Enter\nkey: Tab"));
+        QCOMPARE(boxSays[3], QStringLiteral("text: <A|B>\nkey: Enter\nkey: Tab"));
     }
 
     // A record that cannot be written (a full disk, here a file-size limit) is said; no part line

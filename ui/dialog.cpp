@@ -1,4 +1,5 @@
 #include "dialog.h"
+#include "scans_window.h"
 
 #include "config.h"
 #include "delivery/code_log.h"
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +63,7 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     const WayChoice way = keys.way;
     setUpDelivery(std::move(keys), config, &problems);
     m_notice = new Notice(this);
+    buildScans();
     connectSignals();
     connectDelivery();
 
@@ -140,6 +143,9 @@ void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QSt
     const settings::Extras& extras = config.extras;
     m_delivery->setRules(extras.rules);
     m_delivery->setProfiles(extras.profiles);
+    m_tryOptions = config.delivery;
+    m_tryRules = extras.rules;
+    m_tryProfiles = extras.profiles;
     m_delivery->setSources([this](int number) {
         if (!number)
             return CodeSource{m_openName, settings::frameName(m_lineFrame), {}};
@@ -229,9 +235,34 @@ void Dialog::sayWayProblems(const WayChoice& way, QStringList* problems)
 
 Dialog::~Dialog()
 {
+    delete m_scans;
     shutDownPort();
     delete m_notice;
     saveSettings();
+}
+
+void Dialog::buildScans()
+{
+    m_scans = new ScansWindow([this](const QString& code) {
+        // The code comes as text, so it is taken as UTF-8 whatever the form's encoding, as with --try.
+        const DeliveryForm form{ui.m_prefix->text(), ui.m_suffix->text(), 1, ui.m_end1->currentIndex(),
+                                ui.m_end2->currentIndex()};
+        return planText(
+            planCode(code, {form, m_tryOptions, {}, &m_tryProfiles, &m_tryRules, true, true, true, false})
+                .delivery);
+    });
+    connect(m_delivery, &DeliveryQueue::finished, m_scans, &ScansWindow::add);
+    connect(m_scans, &ScansWindow::holdChanged, m_delivery, &DeliveryQueue::setHeld);
+    connect(m_scansAction, &QAction::triggered, this, &Dialog::showScans);
+    auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(key, &QShortcut::activated, this, &Dialog::showScans);
+}
+
+void Dialog::showScans()
+{
+    m_scans->show();
+    m_scans->raise();
+    m_scans->activateWindow();
 }
 
 void Dialog::saveSettings()

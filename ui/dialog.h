@@ -16,6 +16,7 @@
 
 class DeliveryQueue;
 class Balloons;
+class ScansWindow;
 class Notice;
 class ScanNotes;
 class PortSource;
@@ -54,6 +55,8 @@ private slots:
 private:
     void buildTray();
     void showFromTray();
+    void buildScans();
+    void showScans();
     bool portOpen() const; // or its connection under way
     void closePort(bool byUser);
     void shutDownPort();
@@ -101,6 +104,12 @@ private:
     static constexpr int kNoteMs = 10000;
     static constexpr int kPortStateMs = 5000;
     QAction* m_showAction = nullptr;
+    QAction* m_scansAction = nullptr;
+    ScansWindow* m_scans = nullptr; // a window of its own, made at start: it keeps the recent codes
+    // What the Try box plans a code with, beside the form's values.
+    DeliveryOptions m_tryOptions;
+    code_rules::RuleSet m_tryRules;
+    QList<Profile> m_tryProfiles;
     QAction* m_openAction = nullptr;
     QAction* m_quitAction = nullptr;
     DeliveryQueue* m_delivery = nullptr;

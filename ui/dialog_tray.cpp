@@ -12,10 +12,12 @@ void Dialog::buildTray()
     // The menu says what each item does: "Open" beside a tray icon could mean the window.
     m_showAction = new QAction(tr("&Show"), this);
     m_openAction = new QAction(tr("&Open port"), this);
+    m_scansAction = new QAction(tr("Sc&ans\u2026"), this);
     m_quitAction = new QAction(tr("&Quit"), this);
     m_trayMenu = new QMenu(this);
     m_trayMenu->addAction(m_showAction);
     m_trayMenu->addAction(m_openAction);
+    m_trayMenu->addAction(m_scansAction);
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(m_quitAction);
     m_trayIcon = new QSystemTrayIcon(this);

@@ -331,5 +331,93 @@ sudo usermod -aG %2 $USER
         <source>%1 (it made the code longer than %2 characters)</source>
         <translation>%1（它使代码超过 %2 个字符）</translation>
     </message>
+    <message>
+        <source>Sc&amp;ans…</source>
+        <translation>扫描记录(&amp;A)…</translation>
+    </message>
+    <message>
+        <source>Fyro: scans</source>
+        <translation>Fyro：扫描记录</translation>
+    </message>
+    <message>
+        <source>No code yet.</source>
+        <translation>还没有条码。</translation>
+    </message>
+    <message>
+        <source>Counts per reader</source>
+        <translation>各读码器的计数</translation>
+    </message>
+    <message>
+        <source>Recent codes, newest first</source>
+        <translation>最近的条码，最新的在前</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Reader</source>
+        <translation>读码器</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>读到的字节</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>分帧</translation>
+    </message>
+    <message>
+        <source>Decoded</source>
+        <translation>解码后</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>条码</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>Way</source>
+        <translation>方式</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>Bytes in &amp;hex</source>
+        <translation>十六进制字节(&amp;H)</translation>
+    </message>
+    <message>
+        <source>H&amp;old: codes wait until this is cleared</source>
+        <translation>暂停(&amp;O)：条码等待，直到取消勾选</translation>
+    </message>
+    <message>
+        <source>&amp;Copy row</source>
+        <translation>复制此行(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Try a code:</source>
+        <translation>试一个条码(&amp;T)：</translation>
+    </message>
+    <message>
+        <source>controls as &lt;CR&gt;, &lt;LF&gt;, &lt;GS&gt;, &lt;TAB&gt;</source>
+        <translation>控制字符写作 &lt;CR&gt;、&lt;LF&gt;、&lt;GS&gt;、&lt;TAB&gt;</translation>
+    </message>
+    <message>
+        <source>What the code would become</source>
+        <translation>条码将变成的内容</translation>
+    </message>
+    <message>
+        <source>%1: read %2, delivered %3, left out %4, failed %5</source>
+        <translation>%1：读到 %2，已送出 %3，略去 %4，失败 %5</translation>
+    </message>
+    <message>
+        <source>the dialog&apos;s port</source>
+        <translation>对话框的端口</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,54 @@
+// The Scans window: what each reader sent and what Fyro made of it, newest first, from the one
+// record of each code (delivery/scan.h). In memory only, and bounded. Counts per reader, a Try
+// box that shows what a code would become without delivering it, and a Hold switch.
+#pragma once
+
+#include "delivery/scan.h"
+
+#include <QMap>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class ScansWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxRows = 500;
+    enum Column { Time, Reader, Read, Frame, Decoded, Code, Window, Way, Result, Columns };
+    // `tryCode`: what the code would become now, in the words of `fyro --try`.
+    explicit ScansWindow(std::function<QString(const QString& code)> tryCode, QWidget* parent = nullptr);
+
+    void add(const Scan& scan);
+    // The selected row (the newest where none is), its cells separated by tabs.
+    QString rowText() const;
+
+signals:
+    void holdChanged(bool held);
+
+private:
+    struct Counts {
+        int read = 0;
+        int delivered = 0;
+        int leftOut = 0;
+        int failed = 0;
+    };
+    void showBytes(QTreeWidgetItem* item) const;
+    void showCounts();
+    void tryNow();
+
+    std::function<QString(const QString&)> m_tryCode;
+    QTreeWidget* m_list;
+    QLabel* m_counts;
+    QCheckBox* m_hex;
+    QCheckBox* m_hold;
+    QLineEdit* m_try;
+    QLabel* m_tried;
+    QMap<QString, Counts> m_byReader; // by the reader's name
+};
