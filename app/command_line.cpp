@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "ui/settings.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -117,10 +119,13 @@ Outcome parse(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Types the codes a reader (barcode scanner, card or tag reader, scale) sends on a serial port\n"
-        "into the application that has the keyboard focus. The choices are kept in fyro.ini in the\n"
-        "directory Fyro is started from."));
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Types the codes a reader (barcode scanner, card or tag reader, scale) sends on a serial port\n"
+            "into the application that has the keyboard focus. The choices are kept in fyro.ini in the\n"
+            "directory Fyro is started from.\n"
+            "See man fyro for the settings, and the manual: %1 (F1 opens it).")
+            .arg(settings::manualPage()));
     const Options options;
     options.addTo(parser);
     if (!parser.parse(QCoreApplication::arguments()))

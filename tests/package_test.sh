@@ -27,11 +27,13 @@ appstreamcli validate --no-net /usr/share/metainfo/org.fyro.Fyro.metainfo.xml >/
   fail "metainfo: $(appstreamcli validate --no-net /usr/share/metainfo/org.fyro.Fyro.metainfo.xml)"
 desktop-file-validate /usr/share/applications/org.fyro.Fyro.desktop || fail "desktop entry"
 man -w fyro >/dev/null 2>&1 || fail "no manual page"
+grep -q '<table>' /usr/share/doc/fyro/manual.html 2>/dev/null || fail "no manual for Help in /usr/share/doc/fyro"
+env -u DISPLAY /usr/bin/fyro --help | grep -q '/usr/share/doc/fyro/manual.html' || fail "--help does not name the manual"
 for size in 16 32 48 64 128 256; do
   [ -f /usr/share/icons/hicolor/${size}x${size}/apps/fyro.png ] || fail "no ${size} px icon"
 done
 [ -f /usr/share/icons/hicolor/scalable/apps/fyro.svg ] || fail "no scalable icon"
-echo "ok: installed with its metainfo, desktop entry, manual page and icons"
+echo "ok: installed with its metainfo, desktop entry, manual page, the manual for Help and icons"
 
 # Started from the menu's command in a directory of its own, on a display.
 dir=$(mktemp -d)

@@ -59,8 +59,11 @@ private slots:
         QCOMPARE(outcome.exitCode, exitCode);
         QVERIFY2(outcome.out.left(out.size()) == out, qPrintable(outcome.out));
         QVERIFY2(outcome.err.left(err.size()) == err, qPrintable(outcome.err));
-        if (args.contains(QStringLiteral("--help")))
+        if (args.contains(QStringLiteral("--help"))) {
             QVERIFY(!outcome.out.contains(QStringLiteral("platform"))); // Qt's own stay out of the help
+            QVERIFY(outcome.out.contains(QStringLiteral("man fyro")) &&
+                    outcome.out.contains(QStringLiteral("manual.html")));
+        }
     }
 
     // The way in, from what the session offers, and the platform that goes with it.

@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeySequence>
@@ -17,6 +20,17 @@
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
+#include <QUrl>
+
+// Takes the URLs the program asks the desktop to open, instead of the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 class FormTest : public QObject
 {
@@ -343,6 +357,39 @@ private slots:
         QCOMPARE(list->topLevelItemCount(), ScansWindow::kMaxRows);
     }
 
+    // F1 and the tray's Help open the manual page made from docs/manual.md; About names the
+    // version, the way in and the settings file.
+    void helpAndAbout()
+    {
+        Dialog* d = make();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QTest::keyClick(d, Qt::Key_F1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls.size(), 1);
+        QVERIFY2(catcher.urls[0].toLocalFile().endsWith(QLatin1String("/manual.html")),
+                 qPrintable(catcher.urls[0].toString()));
+        QFile page(catcher.urls[0].toLocalFile());
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QByteArray html = page.readAll();
+        QVERIFY(html.contains("<table>") && html.contains("<h2>The dialog and the tray</h2>"));
+        QMenu* menu = d->findChild<QSystemTrayIcon*>()->contextMenu();
+        QAction* about = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("A&bout Fyro"))
+                about = a;
+        QVERIFY(about);
+        const auto boxes = boxesDuring([about] { about->trigger(); });
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("Fyro ") + QCoreApplication::applicationVersion()),
+                 qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.contains(QDir::current().absoluteFilePath(QStringLiteral("fyro.ini"))),
+                 qPrintable(boxes[0].text));
+        QVERIFY(boxes[0].text.contains(QStringLiteral("Way in: ")));
+    }
+
     // Open and closed are told apart by shape, not only by colour: a ring with nothing in its
     // middle against a disc; and by colour, grey against green.
     void statePicturesDifferInShape()
@@ -415,8 +462,10 @@ private slots:
         QStringList menu;
         for (QAction* a : tray->contextMenu()->actions())
             menu << a->text();
-        QCOMPARE(menu, zh ? QStringList({"显示(&S)", "打开端口(&O)", "扫描记录(&A)…", "", "退出(&Q)"})
-                          : QStringList({"&Show", "&Open port", "Sc&ans…", "", "&Quit"}));
+        QCOMPARE(menu,
+                 zh ? QStringList({"显示(&S)", "打开端口(&O)", "扫描记录(&A)…", "帮助(&H)", "关于 Fyro(&B)",
+                                   "", "退出(&Q)"})
+                    : QStringList({"&Show", "&Open port", "Sc&ans…", "&Help", "A&bout Fyro", "", "&Quit"}));
         m_fx.closeDialog();
         QVERIFY(m_fx.dir().readIni().contains("language=" + QByteArray::number(language)));
     }

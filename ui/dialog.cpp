@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -61,6 +64,7 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
 
     buildTray();
     const WayChoice way = keys.way;
+    m_wayName = way_in::wayName(way.way);
     setUpDelivery(std::move(keys), config, &problems);
     m_notice = new Notice(this);
     buildScans();
@@ -254,8 +258,30 @@ void Dialog::buildScans()
     connect(m_delivery, &DeliveryQueue::finished, m_scans, &ScansWindow::add);
     connect(m_scans, &ScansWindow::holdChanged, m_delivery, &DeliveryQueue::setHeld);
     connect(m_scansAction, &QAction::triggered, this, &Dialog::showScans);
+    connect(m_helpAction, &QAction::triggered, this, &Dialog::openManual);
+    connect(m_aboutAction, &QAction::triggered, this, &Dialog::showAbout);
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, &Dialog::openManual);
     auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     connect(key, &QShortcut::activated, this, &Dialog::showScans);
+}
+
+void Dialog::openManual()
+{
+    const QString page = settings::manualPage();
+    if (QFileInfo::exists(page) && QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        return;
+    tell(tr("The manual is not installed here, or no program could show it. It is docs/manual.md in "
+            "Fyro's source; man fyro gives the summary."));
+}
+
+void Dialog::showAbout()
+{
+    QMessageBox::about(this, tr("About Fyro"),
+                       tr("Fyro %1\nTypes the codes a reader sends into the application that has the focus."
+                          "\n\nWay in: %2\nSettings: %3")
+                           .arg(QCoreApplication::applicationVersion(), m_wayName,
+                                QFileInfo(settings::kFileName).absoluteFilePath()));
 }
 
 void Dialog::showScans()

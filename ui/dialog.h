@@ -57,6 +57,8 @@ private:
     void showFromTray();
     void buildScans();
     void showScans();
+    void openManual();
+    void showAbout();
     bool portOpen() const; // or its connection under way
     void closePort(bool byUser);
     void shutDownPort();
@@ -105,6 +107,9 @@ private:
     static constexpr int kPortStateMs = 5000;
     QAction* m_showAction = nullptr;
     QAction* m_scansAction = nullptr;
+    QAction* m_helpAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+    QString m_wayName;              // for About
     ScansWindow* m_scans = nullptr; // a window of its own, made at start: it keeps the recent codes
     // What the Try box plans a code with, beside the form's values.
     DeliveryOptions m_tryOptions;

@@ -13,11 +13,15 @@ void Dialog::buildTray()
     m_showAction = new QAction(tr("&Show"), this);
     m_openAction = new QAction(tr("&Open port"), this);
     m_scansAction = new QAction(tr("Sc&ans\u2026"), this);
+    m_helpAction = new QAction(tr("&Help"), this);
+    m_aboutAction = new QAction(tr("A&bout Fyro"), this);
     m_quitAction = new QAction(tr("&Quit"), this);
     m_trayMenu = new QMenu(this);
     m_trayMenu->addAction(m_showAction);
     m_trayMenu->addAction(m_openAction);
     m_trayMenu->addAction(m_scansAction);
+    m_trayMenu->addAction(m_helpAction);
+    m_trayMenu->addAction(m_aboutAction);
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(m_quitAction);
     m_trayIcon = new QSystemTrayIcon(this);

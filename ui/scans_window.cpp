@@ -79,8 +79,7 @@ ScansWindow::ScansWindow(std::function<QString(const QString& code)> tryCode, QW
     auto* copy = new QPushButton(text("&Copy row"), this);
     copy->setObjectName(QStringLiteral("m_copy"));
     copy->setAutoDefault(false);
-    connect(copy, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(rowText()); });
+    connect(copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(rowText()); });
     auto* copyKey = new QShortcut(QKeySequence::Copy, m_list);
     connect(copyKey, &QShortcut::activated, copy, &QPushButton::click);
 

@@ -119,6 +119,14 @@ std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* prob
     return std::make_unique<QSettings>(copy.fileName(), QSettings::IniFormat);
 }
 
+QString manualPage()
+{
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                              QStringLiteral("/../share/doc/fyro/manual.html"));
+    const QString built = QStringLiteral(FYRO_MANUAL_BUILT);
+    return QFileInfo::exists(installed) || !QFileInfo::exists(built) ? installed : built;
+}
+
 QString writeProblem(const QString& fileName)
 {
     const QFileInfo info(fileName);

@@ -20,6 +20,9 @@ namespace settings
 
 // Relative on purpose: the file lives in the working directory the program was started from.
 inline const QString kFileName = QStringLiteral("fyro.ini");
+// The manual page Help opens: installed beside the program (../share/doc/fyro/manual.html from
+// its folder), or the build tree's where Fyro runs from there; the installed place where neither is.
+QString manualPage();
 
 inline const QString kLanguage = QStringLiteral("/other/language");
 inline const QString kWaitTimes = QStringLiteral("/other/waittimes");

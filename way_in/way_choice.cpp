@@ -58,10 +58,15 @@ QString pastes(const SessionFacts& f, const WayChoice& c)
 }
 } // namespace
 
-QString report(const SessionFacts& f, const WayChoice& c)
+QString wayName(WayIn way)
 {
     static const char* const names[] = {"XTest (X11)", "Wayland virtual keyboard", "RemoteDesktop portal",
                                         "XTest through XWayland", "none (clipboard only)"};
+    return QString::fromLatin1(names[int(way)]);
+}
+
+QString report(const SessionFacts& f, const WayChoice& c)
+{
     QString text;
     text +=
         QStringLiteral("session type:     %1\n")
@@ -83,7 +88,7 @@ QString report(const SessionFacts& f, const WayChoice& c)
     text +=
         QStringLiteral("X display:        %1\n").arg(f.x11 ? QStringLiteral("yes") : QStringLiteral("no"));
     text += QStringLiteral("way in:           %1%2\n")
-                .arg(QLatin1String(names[int(c.way)]), c.partial ? QStringLiteral(" (partial)") : QString());
+                .arg(wayName(c.way), c.partial ? QStringLiteral(" (partial)") : QString());
     text += QStringLiteral("why:              %1\n").arg(c.why);
     if (const QString how = pastes(f, c); !how.isEmpty())
         text += QStringLiteral("pastes:           %1\n").arg(how);

@@ -39,5 +39,7 @@ namespace way_in
 WayChoice choose(const SessionFacts& facts);
 // The report of --diagnose.
 QString report(const SessionFacts& facts, const WayChoice& choice);
+// The way's name, as --diagnose and About say it.
+QString wayName(WayIn way);
 
 } // namespace way_in

@@ -419,5 +419,33 @@ sudo usermod -aG %2 $USER
         <source>the dialog&apos;s port</source>
         <translation>对话框的端口</translation>
     </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>帮助(&amp;H)</translation>
+    </message>
+    <message>
+        <source>A&amp;bout Fyro</source>
+        <translation>关于 Fyro(&amp;B)</translation>
+    </message>
+    <message>
+        <source>About Fyro</source>
+        <translation>关于 Fyro</translation>
+    </message>
+    <message>
+        <source>Fyro %1
+Types the codes a reader sends into the application that has the focus.
+
+Way in: %2
+Settings: %3</source>
+        <translation>Fyro %1
+把读码器发送的条码输入到拥有焦点的应用程序中。
+
+输入方式：%2
+设置文件：%3</translation>
+    </message>
+    <message>
+        <source>The manual is not installed here, or no program could show it. It is docs/manual.md in Fyro&apos;s source; man fyro gives the summary.</source>
+        <translation>这里没有安装手册，或者没有程序能显示它。手册是 Fyro 源代码中的 docs/manual.md；man fyro 给出摘要。</translation>
+    </message>
 </context>
 </TS>
