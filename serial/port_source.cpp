@@ -58,12 +58,21 @@ public:
             udev_unref(m_udev);
     }
 
+    static QString described(const QSerialPortInfo& info)
+    {
+        const QString maker = info.manufacturer().trimmed();
+        const QString model = info.description().trimmed();
+        if (model.startsWith(maker))
+            return model;
+        return (maker + QLatin1Char(' ') + model).trimmed();
+    }
+
     QList<PortInfo> ports() override
     {
         const QHash<QString, QString> byId = byIdNames();
         QList<PortInfo> list;
         for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-            PortInfo port{info.portName(), info.systemLocation(), QString()};
+            PortInfo port{info.portName(), info.systemLocation(), QString(), described(info)};
             const QString link = byId.value(QFileInfo(port.location).canonicalFilePath());
             if (!link.isEmpty())
                 port.identity = QStringLiteral("by-id:") + link;

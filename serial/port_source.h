@@ -12,6 +12,10 @@ struct PortInfo {
     // What stays the same when the device is plugged again, possibly under another name: its
     // /dev/serial/by-id name, or USB vendor, product and serial number. Empty when unknown.
     QString identity;
+    // Its maker and model where the system knows them (udev's names from the USB database, else
+    // the device's own strings), such as "Prolific Technology, Inc. PL2303 Serial Port"; shown
+    // beside the name, never saved.
+    QString description;
 };
 
 class PortSource : public QObject

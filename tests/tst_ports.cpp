@@ -327,6 +327,31 @@ private slots:
         QCOMPARE(portBox()->currentText(), QStringLiteral("ttyS0"));
     }
 
+    // A device's maker and model stand beside its name in the open list and in its tool tip; the
+    // item's text, and so the saved port, stays the name.
+    void devicesAreNamedByMakerAndModel()
+    {
+        m_fx.start({QStringLiteral("ttyS0")});
+        FakePorts::plug(
+            fakePort(QStringLiteral("ttyUSB0"), QString(), QStringLiteral("Prolific PL2303 Serial Port")),
+            false);
+        m_fx.dialog()->show();
+        portBox()->showPopup();
+        QCOMPARE(items(*portBox()), (QStringList{"ttyS0", "ttyUSB0"}));
+        QCOMPARE(portBox()->itemData(1, PortCombo::kDescriptionRole).toString(),
+                 QStringLiteral("Prolific PL2303 Serial Port"));
+        QCOMPARE(portBox()->itemData(1, Qt::ToolTipRole).toString(),
+                 QStringLiteral("/dev/ttyUSB0: Prolific PL2303 Serial Port"));
+        QCOMPARE(
+            PortCombo::shown(portBox()->itemText(1), portBox()->itemData(1, PortCombo::kDescriptionRole)),
+            QStringLiteral("ttyUSB0  \u2014  Prolific PL2303 Serial Port"));
+        QVERIFY(portBox()->itemData(0, PortCombo::kDescriptionRole).toString().isEmpty());
+        portBox()->hidePopup();
+        portBox()->setCurrentIndex(1);
+        m_fx.closeDialog();
+        QVERIFY(m_fx.dir().readIni().contains("\nport=ttyUSB0\n"));
+    }
+
     // The saved port reaches the file unchanged although it was away the whole run.
     void absentSavedPortIsWrittenBack()
     {

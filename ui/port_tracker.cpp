@@ -1,5 +1,7 @@
 #include "port_tracker.h"
 
+#include "port_combo.h"
+
 #include "serial/net_line.h"
 #include "serial/port_control.h"
 
@@ -120,6 +122,16 @@ void PortTracker::showNames(const QStringList& names, const QString& current)
         if (m_netPorts.contains(names[i]))
             m_box->setItemData(i, names[i], Qt::ToolTipRole);
     }
+    // The device's maker and model beside its name in the list, and as its tool tip; the item's
+    // text, which is what is saved, stays the name.
+    for (const PortInfo& port : m_ports) {
+        const int at = m_box->findText(port.name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (at >= 0 && !port.description.isEmpty()) {
+            m_box->setItemData(at, port.description, PortCombo::kDescriptionRole);
+            m_box->setItemData(at, QStringLiteral("%1: %2").arg(port.location, port.description),
+                               Qt::ToolTipRole);
+        }
+    }
     const int index = m_box->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0 && index != m_box->currentIndex())
         m_box->setCurrentIndex(index);
@@ -156,7 +168,7 @@ PortInfo PortTracker::selected() const
     for (const PortInfo& port : m_ports)
         if (port.name == name)
             return port;
-    return PortInfo{name, name.isEmpty() ? QString() : locationOf(name), QString()};
+    return PortInfo{name, name.isEmpty() ? QString() : locationOf(name), QString(), QString()};
 }
 
 void PortTracker::opened()

@@ -66,8 +66,9 @@ private:
     }
 };
 
-inline PortInfo fakePort(const QString& name, const QString& identity = QString())
+inline PortInfo fakePort(const QString& name, const QString& identity = QString(),
+                         const QString& description = QString())
 {
-    return PortInfo{name, name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name,
-                    identity};
+    return PortInfo{name, name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name, identity,
+                    description};
 }
