@@ -714,7 +714,7 @@ private slots:
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("note");
         QTest::newRow("English") << QByteArray()
-                                 << "2 code(s) waiting: click into the application that should receive them.";
+                                 << "2 codes waiting: click into the application that should receive them.";
         QTest::newRow("Chinese") << QByteArray("[other]\nlanguage=1\n")
                                  << QStringLiteral(
                                         "2 \u4e2a\u6761\u7801\u5728\u7b49\u5f85\uff1a\u8bf7\u70b9\u51fb"

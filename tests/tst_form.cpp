@@ -390,6 +390,19 @@ private slots:
         QVERIFY(boxes[0].text.contains(QStringLiteral("Way in: ")));
     }
 
+    // Counted texts take the plural form of their number, in English as in Chinese.
+    void pluralForms()
+    {
+        Dialog* d = make();
+        Q_UNUSED(d)
+        const auto say = [](int n) {
+            return QCoreApplication::translate("Dialog", "Close dropped %n code(s) that were still waiting.",
+                                               nullptr, n);
+        };
+        QCOMPARE(say(1), QStringLiteral("Close dropped 1 code that was still waiting."));
+        QCOMPARE(say(3), QStringLiteral("Close dropped 3 codes that were still waiting."));
+    }
+
     // Open and closed are told apart by shape, not only by colour: a ring with nothing in its
     // middle against a disc; and by colour, grey against green.
     void statePicturesDifferInShape()

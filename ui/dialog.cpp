@@ -50,6 +50,8 @@ Dialog::Dialog(DeliveryKit keys, std::unique_ptr<PortSource> ports, QWidget* par
     m_waitTimes = config.waitTimes;
     if (m_language == 1)
         useChinese();
+    else if (m_plurals.load(QStringLiteral(":/langu/language/EN.qm")))
+        QCoreApplication::installTranslator(&m_plurals); // "1 code", "2 codes"
     m_thread.setSerialPort(&m_serialPort);
     if (m_waitTimes < 1)
         m_waitTimes = 40000;
@@ -382,19 +384,18 @@ void Dialog::connectDelivery()
                 .arg(text));
     });
     connect(m_notes, &ScanNotes::rulesLeftOut, this, [this](int count, const QStringList& byRule) {
-        tell(tr("The rules in fyro.ini left out %1 code(s), which were not delivered: %2.")
-                 .arg(count)
+        tell(tr("The rules in fyro.ini left out %n code(s), which were not delivered: %1.", nullptr, count)
                  .arg(byRule.join(QStringLiteral("; "))));
     });
     connect(m_notes, &ScanNotes::recordFailed, this,
             [this](const QString& why) { tell(tr("A code could not be recorded (%1).").arg(why)); });
     connect(m_delivery, &DeliveryQueue::overflowed, this, [this](int dropped) {
-        tell(tr("%1 code(s) came faster than they could be typed and were dropped.").arg(dropped));
+        tell(tr("%n code(s) came faster than they could be typed and were dropped.", nullptr, dropped));
     });
     // Codes wait while this dialog has the focus; the note says so without touching the form.
     connect(m_delivery, &DeliveryQueue::waitingForFocus, this, [this](int count) {
         m_notice->showText(
-            tr("%1 code(s) waiting: click into the application that should receive them.").arg(count));
+            tr("%n code(s) waiting: click into the application that should receive them.", nullptr, count));
     });
     connect(m_delivery, &DeliveryQueue::focusWaitOver, m_notice, &QWidget::hide);
 }

@@ -92,6 +92,7 @@ private:
     int m_language = 0;
     int m_waitTimes = 0;
     QTranslator m_translator;
+    QTranslator m_plurals; // English's plural forms, where the texts are English
     QSerialPort m_serialPort;
     bool m_netDown = false; // its connection broke and is being made again
     bool m_toldResynced = false;

@@ -88,7 +88,7 @@ void Dialog::closePort(bool byUser)
     else
         m_ports->lineLost(m_reconnect);
     if (dropped)
-        tell(tr("Close dropped %1 code(s) that were still waiting.").arg(dropped));
+        tell(tr("Close dropped %n code(s) that were still waiting.", nullptr, dropped));
     showStates();
 }
 

@@ -87,17 +87,23 @@
         <source>The application did not take a code in time, so that code was left out. Later codes go on as usual.</source>
         <translation>应用程序未及时接收一个条码，该条码已被放弃。后续条码照常发送。</translation>
     </message>
-    <message>
-        <source>%1 code(s) came faster than they could be typed and were dropped.</source>
-        <translation>%1 个条码到达过快，来不及输入，已被丢弃。</translation>
+    <message numerus="yes">
+        <source>%n code(s) came faster than they could be typed and were dropped.</source>
+        <translation>
+            <numerusform>%n 个条码到达过快，来不及输入，已被丢弃。</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 code(s) waiting: click into the application that should receive them.</source>
-        <translation>%1 个条码在等待：请点击要接收它们的应用程序。</translation>
+    <message numerus="yes">
+        <source>%n code(s) waiting: click into the application that should receive them.</source>
+        <translation>
+            <numerusform>%n 个条码在等待：请点击要接收它们的应用程序。</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Close dropped %1 code(s) that were still waiting.</source>
-        <translation>关闭时丢弃了 %1 个仍在等待的条码。</translation>
+    <message numerus="yes">
+        <source>Close dropped %n code(s) that were still waiting.</source>
+        <translation>
+            <numerusform>关闭时丢弃了 %n 个仍在等待的条码。</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 is not a regular file, so the settings are neither read from it nor saved to it.</source>
@@ -251,9 +257,11 @@ sudo usermod -aG %2 $USER
         <source>The record of codes cannot be written (%1): no code is recorded.</source>
         <translation>无法写入条码记录（%1）：不记录任何条码。</translation>
     </message>
-    <message>
-        <source>The rules in fyro.ini left out %1 code(s), which were not delivered: %2.</source>
-        <translation>fyro.ini 中的规则略去了 %1 个条码，它们未被发送：%2。</translation>
+    <message numerus="yes">
+        <source>The rules in fyro.ini left out %n code(s), which were not delivered: %1.</source>
+        <translation>
+            <numerusform>fyro.ini 中的规则略去了 %n 个条码，它们未被发送：%1。</numerusform>
+        </translation>
     </message>
     <message>
         <source>A code could not be recorded (%1).</source>

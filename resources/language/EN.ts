@@ -1,0 +1,35 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>Dialog</name>
+    <message numerus="yes">
+        <source>%n code(s) came faster than they could be typed and were dropped.</source>
+        <translation>
+            <numerusform>%n code came faster than it could be typed and was dropped.</numerusform>
+            <numerusform>%n codes came faster than they could be typed and were dropped.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n code(s) waiting: click into the application that should receive them.</source>
+        <translation>
+            <numerusform>%n code waiting: click into the application that should receive it.</numerusform>
+            <numerusform>%n codes waiting: click into the application that should receive them.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Close dropped %n code(s) that were still waiting.</source>
+        <translation>
+            <numerusform>Close dropped %n code that was still waiting.</numerusform>
+            <numerusform>Close dropped %n codes that were still waiting.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The rules in fyro.ini left out %n code(s), which were not delivered: %1.</source>
+        <translation>
+            <numerusform>The rules in fyro.ini left out %n code, which was not delivered: %1.</numerusform>
+            <numerusform>The rules in fyro.ini left out %n codes, which were not delivered: %1.</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
