@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <cstring>
@@ -738,6 +739,47 @@ private slots:
         QCOMPARE(shown->text(), note);
         QCOMPARE(d->windowTitle(), title);
         QCOMPARE(queue->waiting(), 2);
+    }
+
+    // [log] notes=every says each code left out or not delivered, not once a run; [feedback]
+    // tooltip=1 counts the codes in the tray's tool tip, with the last one. Without them, the tool
+    // tip is the name alone.
+    void everyNoteAndTheCountsInTheToolTip_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("asked for") << true;
+        QTest::newRow("not asked for") << false;
+    }
+    void everyNoteAndTheCountsInTheToolTip()
+    {
+        QFETCH(bool, asked);
+        DialogFixture fixture;
+        DeliveryKit kit = kitWith(new RecordingInjector);
+        kit.ownFocus = [] { return false; };
+        const QByteArray extra = asked ? "[log]\nnotes=every\n[feedback]\ntooltip=1\n" : "";
+        Dialog* d = fixture.start({}, "[rules]\n1=skip/^T/\n" + extra, std::move(kit));
+        d->show();
+        auto* queue = d->findChild<DeliveryQueue*>();
+        QSignalSpy finished(queue, &DeliveryQueue::finished);
+        for (const char* c : {"T1", "T2", "OK"})
+            QVERIFY(QMetaObject::invokeMethod(d, "slo_receiveCode", Q_ARG(char*, block(c)),
+                                              Q_ARG(int, int(strlen(c)))));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 5000);
+        const QString tip = d->findChild<QSystemTrayIcon*>()->toolTip();
+        QTRY_VERIFY_WITH_TIMEOUT(shownNotice(), 5000); // the rules' count is said once they stop
+        QLabel* shown = shownNotice();
+        if (asked) {
+            QCOMPARE(tip, QStringLiteral(
+                              "Fyro v1.0\n3 read, 1 delivered, 2 left out, 0 failed\nlast: OK (delivered)"));
+            QVERIFY2(shown->text().startsWith(QStringLiteral("The code T1 from ")),
+                     qPrintable(shown->text()));
+            QVERIFY2(shown->text().endsWith(QStringLiteral("was not delivered: left out: skip/^T/.")),
+                     qPrintable(shown->text()));
+        } else {
+            QCOMPARE(tip, QStringLiteral("Fyro v1.0"));
+            QVERIFY2(shown->text().startsWith(QStringLiteral("The rules in fyro.ini left out")),
+                     qPrintable(shown->text()));
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 #include "config.h"
 #include "delivery/code_log.h"
 #include "delivery/code_page.h"
+#include "delivery/control_names.h"
 #include "delivery/delivery_queue.h"
 #include "notice.h"
 #include "port_combo.h"
@@ -149,6 +150,8 @@ void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QSt
     const settings::Extras& extras = config.extras;
     m_delivery->setRules(extras.rules);
     m_delivery->setProfiles(extras.profiles);
+    m_notesEvery = extras.notesEvery;
+    m_countsInTip = extras.countsInTip;
     m_tryOptions = config.delivery;
     m_tryRules = extras.rules;
     m_tryProfiles = extras.profiles;
@@ -258,6 +261,7 @@ void Dialog::buildScans()
                 .delivery);
     });
     connect(m_delivery, &DeliveryQueue::finished, m_scans, &ScansWindow::add);
+    connect(m_delivery, &DeliveryQueue::finished, this, &Dialog::followScan);
     connect(m_scans, &ScansWindow::holdChanged, m_delivery, &DeliveryQueue::setHeld);
     connect(m_scansAction, &QAction::triggered, this, &Dialog::showScans);
     connect(m_helpAction, &QAction::triggered, this, &Dialog::openManual);
@@ -284,6 +288,23 @@ void Dialog::showAbout()
                           "\n\nWay in: %2\nSettings: %3")
                            .arg(QCoreApplication::applicationVersion(), m_wayName,
                                 QFileInfo(settings::kFileName).absoluteFilePath()));
+}
+
+void Dialog::followScan(const Scan& scan)
+{
+    const bool delivered = scan.result == Scan::Result::Delivered;
+    const bool leftOut = scan.result == Scan::Result::LeftOut || scan.result == Scan::Result::Nothing;
+    ++m_counts.read;
+    ++(delivered ? m_counts.delivered : leftOut ? m_counts.leftOut : m_counts.failed);
+    const QString code = control_names::namedText(scan.code.isEmpty() ? scan.decoded : scan.code);
+    m_counts.last = QStringLiteral("%1 (%2)").arg(settings::shortened(code), scan.resultText());
+    if (m_countsInTip)
+        showStates();
+    // Each one, where asked; the Scans window shows them itself.
+    if (m_notesEvery && !delivered && !m_scans->isVisible())
+        tell(tr("The code %1 from %2 was not delivered: %3.")
+                 .arg(settings::shortened(code), scan.port.isEmpty() ? m_openName : scan.port,
+                      scan.resultText()));
 }
 
 void Dialog::showScans()

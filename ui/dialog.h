@@ -17,6 +17,7 @@
 class DeliveryQueue;
 class Balloons;
 class ScansWindow;
+struct Scan;
 class Notice;
 class ScanNotes;
 class PortSource;
@@ -57,6 +58,8 @@ private:
     void showFromTray();
     void buildScans();
     void showScans();
+    // What each finished code adds to the tray's counts, and its note where each is said.
+    void followScan(const Scan& scan);
     void openManual();
     void showAbout();
     bool portOpen() const; // or its connection under way
@@ -110,7 +113,13 @@ private:
     QAction* m_scansAction = nullptr;
     QAction* m_helpAction = nullptr;
     QAction* m_aboutAction = nullptr;
-    QString m_wayName;              // for About
+    QString m_wayName; // for About
+    bool m_notesEvery = false;
+    bool m_countsInTip = false;
+    struct {
+        int read = 0, delivered = 0, leftOut = 0, failed = 0;
+        QString last;
+    } m_counts;
     ScansWindow* m_scans = nullptr; // a window of its own, made at start: it keeps the recent codes
     // What the Try box plans a code with, beside the form's values.
     DeliveryOptions m_tryOptions;

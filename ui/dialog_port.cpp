@@ -51,15 +51,25 @@ void Dialog::slo_lostPortBack()
 // With readers beyond the dialog's port, the tray's tool tip lists each and its state.
 void Dialog::showStates()
 {
-    if (m_readers->isEmpty())
+    QStringList tip{QStringLiteral("Fyro v1.0")};
+    if (m_countsInTip && m_counts.read > 0)
+        tip << tr("%1 read, %2 delivered, %3 left out, %4 failed")
+                   .arg(m_counts.read)
+                   .arg(m_counts.delivered)
+                   .arg(m_counts.leftOut)
+                   .arg(m_counts.failed)
+            << tr("last: %1").arg(m_counts.last);
+    if (m_readers->isEmpty()) {
+        m_trayIcon->setToolTip(tip.join(QLatin1Char('\n')));
         return;
+    }
     const QString own = QStringLiteral("%1: %2").arg(
         m_ports->selected().name, !g_portOpen                                       ? tr("closed")
                                   : m_line.state() == ReaderLine::State::Connecting ? tr("connecting")
                                   : m_netDown                                       ? tr("reconnecting")
                                                                                     : tr("open"));
-    m_trayIcon->setToolTip(QStringList{QStringLiteral("Fyro v1.0"), own}.join(QLatin1Char('\n')) +
-                           QLatin1Char('\n') + m_readers->states().join(QLatin1Char('\n')));
+    tip << own << m_readers->states();
+    m_trayIcon->setToolTip(tip.join(QLatin1Char('\n')));
 }
 
 // At exit, in either state and without a word to the user.

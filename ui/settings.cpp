@@ -68,6 +68,8 @@ bool takenByOther(const QString& fileName)
 // A value of an optional key that is not known: said, and `used` is.
 void sayUnknown(QStringList* problems, const QString& value, const QString& key, const QString& used)
 {
+    if (!problems)
+        return;
     problems->append(
         QCoreApplication::translate("Dialog", "The value %1 of %2 in fyro.ini is not known; %3 is used.")
             .arg(shortened(value), key, used));
@@ -425,10 +427,25 @@ Extras readExtras(const QByteArray& bytes, const QString& fileName, QStringList*
     for (const auto& [key, value] : ini_text::rawGroup(bytes, QStringLiteral("log"))) {
         if (key == QLatin1String("file"))
             extras.logFile = value.isEmpty() ? QString() : QFileInfo(fileName).absoluteDir().filePath(value);
+        else if (key == QLatin1String("notes") &&
+                 (value == QLatin1String("every") || value == QLatin1String("once")))
+            extras.notesEvery = value == QLatin1String("every");
+        else if (key == QLatin1String("notes"))
+            sayUnknown(problems, value, QStringLiteral("[log] notes"), QStringLiteral("once"));
         else if (problems)
             problems->append(
                 QCoreApplication::translate("Dialog", "[log] %1 in fyro.ini is not known: it is left out.")
                     .arg(shortened(key)));
+    }
+    for (const auto& [key, value] : ini_text::rawGroup(bytes, QStringLiteral("feedback"))) {
+        if (key == QLatin1String("tooltip") && (value == QLatin1String("0") || value == QLatin1String("1")))
+            extras.countsInTip = value == QLatin1String("1");
+        else if (key == QLatin1String("tooltip"))
+            sayUnknown(problems, value, QStringLiteral("[feedback] tooltip"), QStringLiteral("0"));
+        else if (problems)
+            problems->append(QCoreApplication::translate(
+                                 "Dialog", "[feedback] %1 in fyro.ini is not known: it is left out.")
+                                 .arg(shortened(key)));
     }
     return extras;
 }

@@ -455,5 +455,21 @@ Settings: %3</source>
         <source>The manual is not installed here, or no program could show it. It is docs/manual.md in Fyro&apos;s source; man fyro gives the summary.</source>
         <translation>这里没有安装手册，或者没有程序能显示它。手册是 Fyro 源代码中的 docs/manual.md；man fyro 给出摘要。</translation>
     </message>
+    <message>
+        <source>The code %1 from %2 was not delivered: %3.</source>
+        <translation>来自 %2 的条码 %1 未被送出：%3。</translation>
+    </message>
+    <message>
+        <source>%1 read, %2 delivered, %3 left out, %4 failed</source>
+        <translation>读到 %1，已送出 %2，略去 %3，失败 %4</translation>
+    </message>
+    <message>
+        <source>last: %1</source>
+        <translation>最近：%1</translation>
+    </message>
+    <message>
+        <source>[feedback] %1 in fyro.ini is not known: it is left out.</source>
+        <translation>fyro.ini 中的 [feedback] %1 未知：已忽略。</translation>
+    </message>
 </context>
 </TS>
