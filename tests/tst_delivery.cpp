@@ -7,6 +7,7 @@
 #include "doubles/recording_injector.h"
 #include "test_support.h"
 #include "ui/scan_notes.h"
+#include "ui/scan_sounds.h"
 #include "ui/settings.h"
 #include "way_in/null_injector.h"
 #include "way_in/paste_clipboard.h"
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -780,6 +782,48 @@ private slots:
             QVERIFY2(shown->text().startsWith(QStringLiteral("The rules in fyro.ini left out")),
                      qPrintable(shown->text()));
         }
+    }
+
+    // [feedback] sound=1: the desktop's event sound for each code, through libcanberra, here into
+    // ALSA's null sink: "complete" for a code delivered, "dialog-warning" for one left out; and
+    // the sound system took each (0). Without the key, none is asked for.
+    void soundForEachCode_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("asked for") << true;
+        QTest::newRow("not asked for") << false;
+    }
+    void soundForEachCode()
+    {
+        QFETCH(bool, asked);
+        QTemporaryDir alsa;
+        QFile conf(alsa.filePath(QStringLiteral("asound.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n");
+        conf.close();
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(conf.fileName()));
+        DialogFixture fixture;
+        DeliveryKit kit = kitWith(new RecordingInjector);
+        kit.ownFocus = [] { return false; };
+        Dialog* d = fixture.start(
+            {}, "[rules]\n1=skip/^T/\n" + QByteArray(asked ? "[feedback]\nsound=1\n" : ""), std::move(kit));
+        auto* sounds = d->findChild<ScanSounds*>();
+        QCOMPARE(sounds != nullptr, asked);
+        auto* queue = d->findChild<DeliveryQueue*>();
+        QSignalSpy finished(queue, &DeliveryQueue::finished);
+        std::unique_ptr<QSignalSpy> played(sounds ? new QSignalSpy(sounds, &ScanSounds::played) : nullptr);
+        for (const char* c : {"OK", "T1"})
+            QVERIFY(QMetaObject::invokeMethod(d, "slo_receiveCode", Q_ARG(char*, block(c)),
+                                              Q_ARG(int, int(strlen(c)))));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+        qunsetenv("ALSA_CONFIG_PATH");
+        if (!asked)
+            return;
+        QCOMPARE(played->count(), 2);
+        QCOMPARE(played->at(0).at(0).toString(), QStringLiteral("complete"));
+        QCOMPARE(played->at(1).at(0).toString(), QStringLiteral("dialog-warning"));
+        QCOMPARE(played->at(0).at(1).toInt(), 0);
+        QCOMPARE(played->at(1).at(1).toInt(), 0);
     }
 };
 

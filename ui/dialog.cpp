@@ -1,4 +1,5 @@
 #include "dialog.h"
+#include "scan_sounds.h"
 #include "scans_window.h"
 
 #include "config.h"
@@ -152,6 +153,8 @@ void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QSt
     m_delivery->setProfiles(extras.profiles);
     m_notesEvery = extras.notesEvery;
     m_countsInTip = extras.countsInTip;
+    if (extras.sounds)
+        m_sounds = new ScanSounds(this);
     m_tryOptions = config.delivery;
     m_tryRules = extras.rules;
     m_tryProfiles = extras.profiles;
@@ -300,6 +303,8 @@ void Dialog::followScan(const Scan& scan)
     m_counts.last = QStringLiteral("%1 (%2)").arg(settings::shortened(code), scan.resultText());
     if (m_countsInTip)
         showStates();
+    if (m_sounds)
+        m_sounds->play(scan);
     // Each one, where asked; the Scans window shows them itself.
     if (m_notesEvery && !delivered && !m_scans->isVisible())
         tell(tr("The code %1 from %2 was not delivered: %3.")

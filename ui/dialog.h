@@ -16,6 +16,7 @@
 
 class DeliveryQueue;
 class Balloons;
+class ScanSounds;
 class ScansWindow;
 struct Scan;
 class Notice;
@@ -116,6 +117,7 @@ private:
     QString m_wayName; // for About
     bool m_notesEvery = false;
     bool m_countsInTip = false;
+    ScanSounds* m_sounds = nullptr; // where asked for
     struct {
         int read = 0, delivered = 0, leftOut = 0, failed = 0;
         QString last;

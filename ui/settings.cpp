@@ -438,10 +438,13 @@ Extras readExtras(const QByteArray& bytes, const QString& fileName, QStringList*
                     .arg(shortened(key)));
     }
     for (const auto& [key, value] : ini_text::rawGroup(bytes, QStringLiteral("feedback"))) {
-        if (key == QLatin1String("tooltip") && (value == QLatin1String("0") || value == QLatin1String("1")))
+        const bool flag = value == QLatin1String("0") || value == QLatin1String("1");
+        if (key == QLatin1String("tooltip") && flag)
             extras.countsInTip = value == QLatin1String("1");
-        else if (key == QLatin1String("tooltip"))
-            sayUnknown(problems, value, QStringLiteral("[feedback] tooltip"), QStringLiteral("0"));
+        else if (key == QLatin1String("sound") && flag)
+            extras.sounds = value == QLatin1String("1");
+        else if (key == QLatin1String("tooltip") || key == QLatin1String("sound"))
+            sayUnknown(problems, value, QStringLiteral("[feedback] ") + key, QStringLiteral("0"));
         else if (problems)
             problems->append(QCoreApplication::translate(
                                  "Dialog", "[feedback] %1 in fyro.ini is not known: it is left out.")

@@ -90,6 +90,7 @@ struct Extras {
     QString logFile;          // [log] file=, from the directory of the settings file; empty: no record
     bool notesEvery = false;  // [log] notes=every: a note for each code left out or not delivered
     bool countsInTip = false; // [feedback] tooltip=1: the tray's tool tip counts the codes
+    bool sounds = false;      // [feedback] sound=1: an event sound for each code
 };
 // `contents` are the bytes of `fileName`, whose directory a relative [log] file is in.
 Extras readExtras(const QByteArray& contents, const QString& fileName, QStringList* problems);
