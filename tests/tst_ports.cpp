@@ -621,7 +621,11 @@ private slots:
         QTRY_VERIFY(d->isMinimized() || d->isHidden());
         QCOMPARE(openButton()->text(), QStringLiteral("&Close"));
         QCOMPARE(lastClosed.count(), 0);
+        // The close button ends Fyro with the port open, as always.
         d->showNormal();
+        QVERIFY(d->close());
+        QVERIFY(d->isHidden());
+        d->show();
         openButton()->click();
         QCOMPARE(openButton()->text(), QStringLiteral("&Open"));
         QTest::keyClick(d, Qt::Key_Escape);

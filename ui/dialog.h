@@ -25,6 +25,7 @@ class PortSource;
 class PortTracker;
 struct OpenFailure;
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 class Dialog : public QDialog
@@ -41,8 +42,9 @@ public:
 protected:
     void changeEvent(QEvent* e) override;
     // Esc: while a port is open the dialog goes to the tray (or is minimised) rather than ending
-    // Fyro and with it the scanning; with every port closed it ends Fyro, as the close button does.
-    void reject() override;
+    // Fyro and with it the scanning; with every port closed it ends Fyro, as the close button
+    // does. The close button itself (which also rejects a dialog) ends Fyro either way.
+    void keyPressEvent(QKeyEvent* event) override;
     // Enter in a text field of the panel stays there rather than pressing Open.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -51,14 +51,14 @@ void Dialog::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
 }
 
-void Dialog::reject()
+void Dialog::keyPressEvent(QKeyEvent* event)
 {
-    if (!portOpen()) {
-        QDialog::reject();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && portOpen()) {
+        showMinimized(); // changeEvent takes it into the tray where there is one
+        event->accept();
         return;
     }
-    // changeEvent takes it into the tray where there is one.
-    showMinimized();
+    QDialog::keyPressEvent(event);
 }
 
 bool Dialog::eventFilter(QObject* watched, QEvent* event)

@@ -13,8 +13,8 @@ ScanSounds::ScanSounds(QObject* parent) : QObject(parent)
         m_context = nullptr;
         return;
     }
-    ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, "Fyro", CA_PROP_APPLICATION_ID, "org.fyro.Fyro",
-                            CA_PROP_APPLICATION_ICON_NAME, "fyro", nullptr);
+    ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, "Fyro", CA_PROP_APPLICATION_ID,
+                            "org.fyro.Fyro", CA_PROP_APPLICATION_ICON_NAME, "fyro", nullptr);
 }
 
 ScanSounds::~ScanSounds()
