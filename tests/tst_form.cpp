@@ -418,23 +418,24 @@ private slots:
         QVERIFY(qGreen(disc) > qRed(disc) + 60);
     }
 
-    // Notes that come together are each shown for their time, in order, and one already
-    // waiting is not queued twice.
+    // Notes that come together are both shown, each for its own time; the same text again is
+    // shown once, its time begun anew.
     void notesQueue()
     {
         QWidget anchor;
         anchor.show();
         auto* notice = new Notice(&anchor);
         notice->queueText(QStringLiteral("first"), 300);
-        notice->queueText(QStringLiteral("second"), 300);
-        notice->queueText(QStringLiteral("second"), 300);
-        QCOMPARE(notice->text(), QStringLiteral("first"));
         QTest::qWait(150);
-        QCOMPARE(notice->text(), QStringLiteral("first"));
+        notice->queueText(QStringLiteral("second"), 600);
+        notice->queueText(QStringLiteral("second"), 600);
+        QCOMPARE(notice->text(), QStringLiteral("first\n\nsecond"));
         QTRY_COMPARE(notice->text(), QStringLiteral("second"));
         QVERIFY(notice->isVisible());
         QTRY_VERIFY(notice->isHidden());
-        QCOMPARE(notice->text(), QStringLiteral("second"));
+        notice->queueText(QStringLiteral("third"), 300);
+        QCOMPARE(notice->text(), QStringLiteral("third"));
+        QVERIFY(notice->isVisible());
     }
 
     void chinese_data()

@@ -15,46 +15,61 @@ Notice::Notice(QWidget* anchor)
     setBackgroundRole(QPalette::ToolTipBase);
     setAutoFillBackground(true);
     m_hide.setSingleShot(true);
-    connect(&m_hide, &QTimer::timeout, this, &Notice::showNext);
+    connect(&m_hide, &QTimer::timeout, this, &Notice::showNotes);
     connect(anchor, &QObject::destroyed, this, &QObject::deleteLater);
 }
 
 void Notice::queueText(const QString& text, int ms)
 {
-    for (const auto& queued : m_queued)
-        if (queued.first == text)
-            return;
-    if (isVisible() && m_hide.isActive() && this->text() != text) {
-        m_queued.append({text, ms});
-        return;
-    }
-    showText(text, ms);
+    if (!m_clock.isValid())
+        m_clock.start();
+    for (int i = m_notes.size() - 1; i >= 0; --i)
+        if (m_notes[i].first == text)
+            m_notes.removeAt(i);
+    m_notes.append({text, m_clock.elapsed() + ms});
+    showNotes();
 }
 
-void Notice::showNext()
+void Notice::showNotes()
 {
-    if (m_queued.isEmpty()) {
+    const qint64 now = m_clock.elapsed();
+    QStringList texts;
+    qint64 next = -1;
+    for (int i = m_notes.size() - 1; i >= 0; --i)
+        if (m_notes[i].second <= now)
+            m_notes.removeAt(i);
+    for (const auto& note : m_notes) {
+        texts << note.first;
+        next = next < 0 ? note.second : qMin(next, note.second);
+    }
+    if (texts.isEmpty()) {
         hide();
         return;
     }
-    const auto next = m_queued.takeFirst();
-    showText(next.first, next.second);
+    display(texts.join(QStringLiteral("\n\n")), texts.join(QStringLiteral("  ")));
+    m_hide.start(int(next - now));
 }
 
 void Notice::showText(const QString& text, int ms)
 {
+    m_notes.clear();
+    display(text, text);
+    if (ms > 0)
+        m_hide.start(ms);
+    else
+        m_hide.stop();
+}
+
+void Notice::display(const QString& text, const QString& title)
+{
     setText(text);
     // The title is not shown; it lets the window be found by what it says.
-    setWindowTitle(text);
+    setWindowTitle(title);
     setFixedWidth(qMax(m_anchor->frameGeometry().width(), 220));
     adjustSize();
     move(m_anchor->frameGeometry().bottomLeft() + QPoint(0, 4));
     show();
     raise();
-    if (ms > 0)
-        m_hide.start(ms);
-    else
-        m_hide.stop();
 }
 
 Balloons::Balloons(QSystemTrayIcon* icon) : QObject(icon), m_icon(icon)

@@ -2,6 +2,7 @@
 // the user should know while the dialog is on screen (codes waiting, a code given up on).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QList>
 #include <QSystemTrayIcon>
@@ -15,16 +16,18 @@ public:
 
     // Shows `text` under the anchor; for `ms` milliseconds, or until hidden when 0.
     void showText(const QString& text, int ms = 0);
-    // The same for `ms`, after the notes shown or waiting before it, each for its own time: two
-    // notes that come together are both read. A text already waiting is not queued again.
+    // The same for `ms`, beside the notes still up, each for its own time, so that two notes that
+    // come together are both read; the same text again is shown once, its time begun anew.
     void queueText(const QString& text, int ms);
 
 private:
-    void showNext();
+    void showNotes(); // those whose time has not run out, or none
+    void display(const QString& text, const QString& title);
 
     QWidget* m_anchor;
     QTimer m_hide;
-    QList<std::pair<QString, int>> m_queued;
+    QList<std::pair<QString, qint64>> m_notes; // with the time each goes
+    QElapsedTimer m_clock;
 };
 
 // The tray icon's balloons, one after another: a balloon replaces the one before at once, and a
