@@ -44,6 +44,12 @@ public:
     void setProfiles(const QList<Profile>& profiles) { m_profiles = profiles; }
     // What each source is; without it every code is the dialog's port's, of no name.
     void setSources(std::function<CodeSource(int source)> sources) { m_sources = std::move(sources); }
+    // What `code` would become now with `form` and these settings, for no window in particular
+    // and as if keys could go out: what `fyro --try` says of it.
+    CodePlan planFor(const QString& code, const DeliveryForm& form) const
+    {
+        return planCode(code, {form, m_options, {}, &m_profiles, &m_rules, true, true, true, false});
+    }
     // The port is open: a way in that needs the user's consent asks for it now, not at the first code.
     void prepareKeys();
 

@@ -37,3 +37,19 @@ QString Scan::resultText() const
     }
     return {};
 }
+
+void ScanCounts::add(Scan::Result result)
+{
+    ++read;
+    switch (result) {
+    case Scan::Result::Delivered:
+        ++delivered;
+        break;
+    case Scan::Result::Nothing:
+    case Scan::Result::LeftOut:
+        ++leftOut;
+        break;
+    default:
+        ++failed;
+    }
+}

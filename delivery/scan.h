@@ -54,3 +54,13 @@ struct Scan {
     QString wayText() const;
     QString resultText() const;
 };
+
+// The codes of a run as the user counts them: delivered, left out (by a rule, or empty once
+// cleaned), or failed (every other end).
+struct ScanCounts {
+    int read = 0;
+    int delivered = 0;
+    int leftOut = 0;
+    int failed = 0;
+    void add(Scan::Result result);
+};

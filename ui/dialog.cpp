@@ -155,9 +155,6 @@ void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QSt
     m_countsInTip = extras.countsInTip;
     if (extras.sounds)
         m_sounds = new ScanSounds(this);
-    m_tryOptions = config.delivery;
-    m_tryRules = extras.rules;
-    m_tryProfiles = extras.profiles;
     m_delivery->setSources([this](int number) {
         if (!number)
             return CodeSource{m_openName, settings::frameName(m_lineFrame), {}};
@@ -259,9 +256,7 @@ void Dialog::buildScans()
         // The code comes as text, so it is taken as UTF-8 whatever the form's encoding, as with --try.
         const DeliveryForm form{ui.m_prefix->text(), ui.m_suffix->text(), 1, ui.m_end1->currentIndex(),
                                 ui.m_end2->currentIndex()};
-        return planText(
-            planCode(code, {form, m_tryOptions, {}, &m_tryProfiles, &m_tryRules, true, true, true, false})
-                .delivery);
+        return planText(m_delivery->planFor(code, form).delivery);
     });
     connect(m_delivery, &DeliveryQueue::finished, m_scans, &ScansWindow::add);
     connect(m_delivery, &DeliveryQueue::finished, this, &Dialog::followScan);
@@ -295,18 +290,15 @@ void Dialog::showAbout()
 
 void Dialog::followScan(const Scan& scan)
 {
-    const bool delivered = scan.result == Scan::Result::Delivered;
-    const bool leftOut = scan.result == Scan::Result::LeftOut || scan.result == Scan::Result::Nothing;
-    ++m_counts.read;
-    ++(delivered ? m_counts.delivered : leftOut ? m_counts.leftOut : m_counts.failed);
+    m_counts.add(scan.result);
     const QString code = control_names::namedText(scan.code.isEmpty() ? scan.decoded : scan.code);
-    m_counts.last = QStringLiteral("%1 (%2)").arg(settings::shortened(code), scan.resultText());
+    m_lastScan = QStringLiteral("%1 (%2)").arg(settings::shortened(code), scan.resultText());
     if (m_countsInTip)
         showStates();
     if (m_sounds)
         m_sounds->play(scan);
     // Each one, where asked; the Scans window shows them itself.
-    if (m_notesEvery && !delivered && !m_scans->isVisible())
+    if (m_notesEvery && scan.result != Scan::Result::Delivered && !m_scans->isVisible())
         tell(tr("The code %1 from %2 was not delivered: %3.")
                  .arg(settings::shortened(code), scan.port.isEmpty() ? m_openName : scan.port,
                       scan.resultText()));

@@ -1,6 +1,7 @@
 // The one window: owner of the form, the port, the reader worker, the tray icon and delivery.
 #pragma once
 
+#include "delivery/scan.h"
 #include "serial/port_control.h"
 #include "serial/reader_line.h"
 #include "serial/serial_thread.h"
@@ -18,7 +19,6 @@ class DeliveryQueue;
 class Balloons;
 class ScanSounds;
 class ScansWindow;
-struct Scan;
 class Notice;
 class ScanNotes;
 class PortSource;
@@ -120,15 +120,9 @@ private:
     bool m_notesEvery = false;
     bool m_countsInTip = false;
     ScanSounds* m_sounds = nullptr; // where asked for
-    struct {
-        int read = 0, delivered = 0, leftOut = 0, failed = 0;
-        QString last;
-    } m_counts;
+    ScanCounts m_counts;
+    QString m_lastScan;             // the last code and what became of it, for the tool tip
     ScansWindow* m_scans = nullptr; // a window of its own, made at start: it keeps the recent codes
-    // What the Try box plans a code with, beside the form's values.
-    DeliveryOptions m_tryOptions;
-    code_rules::RuleSet m_tryRules;
-    QList<Profile> m_tryProfiles;
     QAction* m_openAction = nullptr;
     QAction* m_quitAction = nullptr;
     DeliveryQueue* m_delivery = nullptr;

@@ -58,7 +58,7 @@ void Dialog::showStates()
                    .arg(m_counts.delivered)
                    .arg(m_counts.leftOut)
                    .arg(m_counts.failed)
-            << tr("last: %1").arg(m_counts.last);
+            << tr("last: %1").arg(m_lastScan);
     if (m_readers->isEmpty()) {
         m_trayIcon->setToolTip(tip.join(QLatin1Char('\n')));
         return;

@@ -25,18 +25,6 @@ QString text(const char* source)
 
 constexpr int kBytesRole = Qt::UserRole; // the bytes as read, for the hex view
 
-bool failed(Scan::Result result)
-{
-    switch (result) {
-    case Scan::Result::Delivered:
-    case Scan::Result::Nothing:
-    case Scan::Result::LeftOut:
-        return false;
-    default:
-        return true;
-    }
-}
-
 QString readerName(const Scan& scan)
 {
     const QString port = scan.port.isEmpty() ? text("the dialog's port") : scan.port;
@@ -129,14 +117,7 @@ void ScansWindow::add(const Scan& scan)
     while (m_list->topLevelItemCount() > kMaxRows)
         delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
 
-    Counts& counts = m_byReader[readerName(scan)];
-    ++counts.read;
-    if (scan.result == Scan::Result::Delivered)
-        ++counts.delivered;
-    else if (failed(scan.result))
-        ++counts.failed;
-    else
-        ++counts.leftOut;
+    m_byReader[readerName(scan)].add(scan.result);
     showCounts();
 }
 

@@ -33,12 +33,6 @@ signals:
     void holdChanged(bool held);
 
 private:
-    struct Counts {
-        int read = 0;
-        int delivered = 0;
-        int leftOut = 0;
-        int failed = 0;
-    };
     void showBytes(QTreeWidgetItem* item) const;
     void showCounts();
     void tryNow();
@@ -50,5 +44,5 @@ private:
     QCheckBox* m_hold;
     QLineEdit* m_try;
     QLabel* m_tried;
-    QMap<QString, Counts> m_byReader; // by the reader's name
+    QMap<QString, ScanCounts> m_byReader; // by the reader's name
 };
