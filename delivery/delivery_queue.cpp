@@ -276,3 +276,8 @@ int DeliveryQueue::dropWaiting()
     }
     return count;
 }
+
+QStringList DeliveryQueue::openWindows() const
+{
+    return m_kit.focus ? m_kit.focus->openWindows() : QStringList();
+}

@@ -46,6 +46,8 @@ public:
     void setSources(std::function<CodeSource(int source)> sources) { m_sources = std::move(sources); }
     // What `code` would become now with `form` and these settings, for no window in particular
     // and as if keys could go out: what `fyro --try` says of it.
+    // The windows open now, by class or application id, as the way in knows them.
+    QStringList openWindows() const;
     CodePlan planFor(const QString& code, const DeliveryForm& form) const
     {
         return planCode(code, {form, m_options, {}, &m_profiles, &m_rules, true, true, true, false});

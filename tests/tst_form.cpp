@@ -476,10 +476,10 @@ private slots:
         QStringList menu;
         for (QAction* a : tray->contextMenu()->actions())
             menu << a->text();
-        QCOMPARE(menu,
-                 zh ? QStringList({"显示(&S)", "打开端口(&O)", "扫描记录(&A)…", "帮助(&H)", "关于 Fyro(&B)",
-                                   "", "退出(&Q)"})
-                    : QStringList({"&Show", "&Open port", "Sc&ans…", "&Help", "A&bout Fyro", "", "&Quit"}));
+        QCOMPARE(menu, zh ? QStringList({"显示(&S)", "打开端口(&O)", "扫描记录(&A)…", "设置(&T)…", "帮助(&H)",
+                                         "关于 Fyro(&B)", "", "退出(&Q)"})
+                          : QStringList({"&Show", "&Open port", "Sc&ans…", "Se&ttings…", "&Help",
+                                         "A&bout Fyro", "", "&Quit"}));
         m_fx.closeDialog();
         QVERIFY(m_fx.dir().readIni().contains("language=" + QByteArray::number(language)));
     }

@@ -1,6 +1,7 @@
 #include "dialog.h"
 #include "scan_sounds.h"
 #include "scans_window.h"
+#include "settings_window.h"
 
 #include "config.h"
 #include "delivery/code_log.h"
@@ -119,13 +120,18 @@ void Dialog::setUpPorts(const settings::Config& config, std::unique_ptr<PortSour
     // After the ports are listed and after retranslateUi refilled the item lists.
     settings::restoreForm(config.form, this);
     m_ports->setSavedChoice(config.form.value(QStringLiteral("/comm/port")));
+    *problems << config.lineProblems;
+    m_readers = new MoreReaders(m_waitTimes, this);
+    takeUpLine(config);
+}
+
+void Dialog::takeUpLine(const settings::Config& config)
+{
     m_reconnect = config.reconnect;
     const settings::LineOptions& line = config.line;
-    *problems << config.lineProblems;
     m_lineSettings = line.settings;
     m_lineFrame = line.frame;
     m_thread.setFrame(line.frame);
-    m_readers = new MoreReaders(m_waitTimes, this);
     m_readers->setReaders(config.readers);
     // A rate of its own stands in the list, chosen, while the file names it.
     if (line.settings.baud > 0) {
@@ -162,23 +168,75 @@ void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QSt
         return reader ? CodeSource{reader->port, settings::frameName(reader->frame), *reader} : CodeSource{};
     });
     connect(m_readers, &MoreReaders::code, m_delivery, &DeliveryQueue::enqueue);
-    if (!extras.logFile.isEmpty()) {
-        auto log = std::make_shared<CodeLog>();
-        QString why;
-        if (log->open(extras.logFile, &why))
-            connect(m_delivery, &DeliveryQueue::finished, this, [this, log](const Scan& scan) {
-                QString problem;
-                if (!log->write(scan, &problem))
-                    m_notes->logFailed(problem);
-            });
-        else
-            *problems << tr("The record of codes cannot be written (%1): no code is recorded.").arg(why);
-    }
-    const QString& codePage = config.codePage;
+    useLog(extras.logFile, problems);
+    useCodePage(config.codePage, problems);
+}
+
+void Dialog::useLog(const QString& file, QStringList* problems)
+{
+    disconnect(m_log);
+    if (file.isEmpty())
+        return;
+    auto log = std::make_shared<CodeLog>();
+    QString why;
+    if (log->open(file, &why))
+        m_log = connect(m_delivery, &DeliveryQueue::finished, this, [this, log](const Scan& scan) {
+            QString problem;
+            if (!log->write(scan, &problem))
+                m_notes->logFailed(problem);
+        });
+    else
+        *problems << tr("The record of codes cannot be written (%1): no code is recorded.").arg(why);
+}
+
+void Dialog::useCodePage(const QString& codePage, QStringList* problems)
+{
     if (!code_page::setAnsi(codePage.toLatin1()))
         *problems << tr("The code page %1 named in fyro.ini is not known here: ANSI codes are decoded "
                         "with the locale's, %2.")
                          .arg(settings::shortened(codePage), QString::fromLatin1(code_page::ansiName()));
+}
+
+void Dialog::showSettings()
+{
+    if (!m_settingsWindow) {
+        QStringList ports;
+        for (int i = 0; i < ui.m_port->count(); ++i)
+            ports << ui.m_port->itemText(i);
+        m_settingsWindow =
+            new SettingsWindow(settings::kFileName, {ports, [this] { return m_delivery->openWindows(); }});
+        m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_settingsWindow, &SettingsWindow::saved, this, &Dialog::takeUpSettings);
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+}
+
+void Dialog::takeUpSettings()
+{
+    const settings::Config config = settings::load(settings::kFileName);
+    QStringList problems = config.lineProblems + config.dataProblems + config.extrasProblems;
+    m_delivery->setOptions(config.delivery);
+    const settings::Extras& extras = config.extras;
+    m_delivery->setRules(extras.rules);
+    m_delivery->setProfiles(extras.profiles);
+    m_notesEvery = extras.notesEvery;
+    m_countsInTip = extras.countsInTip;
+    if (extras.sounds && !m_sounds)
+        m_sounds = new ScanSounds(this);
+    else if (!extras.sounds)
+        delete std::exchange(m_sounds, nullptr);
+    useLog(extras.logFile, &problems);
+    useCodePage(config.codePage, &problems);
+    // A reader's line is set as it opens: what is open now keeps its settings until Close.
+    if (portOpen() || m_readers->wanted())
+        m_lineWaiting = config;
+    else
+        takeUpLine(config);
+    showStates();
+    if (!problems.isEmpty())
+        say(problems.join(QLatin1Char('\n')));
 }
 
 void Dialog::connectSignals()
@@ -244,6 +302,7 @@ void Dialog::sayWayProblems(const WayChoice& way, QStringList* problems)
 
 Dialog::~Dialog()
 {
+    delete m_settingsWindow;
     delete m_scans;
     shutDownPort();
     delete m_notice;
@@ -268,6 +327,9 @@ void Dialog::buildScans()
     connect(help, &QShortcut::activated, this, &Dialog::openManual);
     auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     connect(key, &QShortcut::activated, this, &Dialog::showScans);
+    connect(m_settingsAction, &QAction::triggered, this, &Dialog::showSettings);
+    auto* settingsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    connect(settingsKey, &QShortcut::activated, this, &Dialog::showSettings);
 }
 
 void Dialog::openManual()

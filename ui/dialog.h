@@ -11,14 +11,18 @@
 #include "way_in/delivery_kit.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QSerialPort>
 #include <QSystemTrayIcon>
 #include <QTranslator>
+
+#include <optional>
 
 class DeliveryQueue;
 class Balloons;
 class ScanSounds;
 class ScansWindow;
+class SettingsWindow;
 class Notice;
 class ScanNotes;
 class PortSource;
@@ -61,6 +65,14 @@ private:
     void showFromTray();
     void buildScans();
     void showScans();
+    void showSettings();
+    // What the Settings window wrote, taken up: the rules, windows, data, delivery, record and
+    // feedback at once; the line and the readers now if every port is closed, else at Close.
+    void takeUpSettings();
+    void takeUpLine(const settings::Config& config);
+    // The record of codes in `file` (none where empty); why it cannot be written goes to `problems`.
+    void useLog(const QString& file, QStringList* problems);
+    void useCodePage(const QString& codePage, QStringList* problems);
     // What each finished code adds to the tray's counts, and its note where each is said.
     void followScan(const Scan& scan);
     void openManual();
@@ -114,6 +126,10 @@ private:
     static constexpr int kPortStateMs = 5000;
     QAction* m_showAction = nullptr;
     QAction* m_scansAction = nullptr;
+    QAction* m_settingsAction = nullptr;
+    QPointer<SettingsWindow> m_settingsWindow;     // while it is open
+    std::optional<settings::Config> m_lineWaiting; // saved while a port was open, for the Close
+    QMetaObject::Connection m_log;                 // the record of codes, where there is one
     QAction* m_helpAction = nullptr;
     QAction* m_aboutAction = nullptr;
     QString m_wayName; // for About

@@ -87,6 +87,9 @@ void Dialog::closePort(bool byUser)
     // The other readers close with the user's Close; a lost line of this one leaves them open.
     if (byUser)
         m_readers->close();
+    // Settings saved while the port was open are the line's from now on.
+    if (byUser && m_lineWaiting)
+        takeUpLine(*std::exchange(m_lineWaiting, std::nullopt));
     // After Close nothing more is typed: the user may be typing by hand already.
     const int dropped = byUser ? m_delivery->dropWaiting() : 0;
     showOpen(false);

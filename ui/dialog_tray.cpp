@@ -13,6 +13,7 @@ void Dialog::buildTray()
     m_showAction = new QAction(tr("&Show"), this);
     m_openAction = new QAction(tr("&Open port"), this);
     m_scansAction = new QAction(tr("Sc&ans\u2026"), this);
+    m_settingsAction = new QAction(tr("Se&ttings\u2026"), this);
     m_helpAction = new QAction(tr("&Help"), this);
     m_aboutAction = new QAction(tr("A&bout Fyro"), this);
     m_quitAction = new QAction(tr("&Quit"), this);
@@ -20,6 +21,7 @@ void Dialog::buildTray()
     m_trayMenu->addAction(m_showAction);
     m_trayMenu->addAction(m_openAction);
     m_trayMenu->addAction(m_scansAction);
+    m_trayMenu->addAction(m_settingsAction);
     m_trayMenu->addAction(m_helpAction);
     m_trayMenu->addAction(m_aboutAction);
     m_trayMenu->addSeparator();

@@ -302,3 +302,161 @@ Kept keptApartFrom(const QByteArray& file, const QStringList& rewritten)
 }
 
 } // namespace ini_text
+
+namespace ini_text
+{
+namespace
+{
+bool hasNonAscii(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 127)
+            return true;
+    return false;
+}
+
+// The key of a line that holds one; empty for a header, a comment, a blank or a line without '='.
+QString keyOf(const QByteArray& line)
+{
+    const QByteArray t = line.trimmed();
+    const int eq = t.indexOf('=');
+    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#') || t.startsWith('[') || eq <= 0)
+        return QString();
+    return QString::fromUtf8(t.left(eq)).trimmed();
+}
+
+// The file as lines, each without its line end, and whether they ended in CR LF.
+struct Lines {
+    QList<QByteArray> lines;
+    bool crlf = false;
+    QByteArray end(const QByteArray& line) const { return crlf ? line + '\r' : line; }
+};
+
+// The group of each line: the header above it, empty before the first.
+QStringList groupsOf(const QList<QByteArray>& lines)
+{
+    QStringList groups;
+    QString current;
+    for (const QByteArray& line : lines) {
+        const QString header = headerOf(line);
+        if (!header.isEmpty())
+            current = header;
+        groups << current;
+    }
+    return groups;
+}
+
+void removeGroup(Lines& file, const QString& group)
+{
+    const QStringList groups = groupsOf(file.lines);
+    for (int i = file.lines.size() - 1; i >= 0; --i)
+        if (groups[i] == group)
+            file.lines.removeAt(i);
+}
+
+void apply(Lines& file, const Change& change)
+{
+    if (change.key.isEmpty()) {
+        if (!change.value)
+            removeGroup(file, change.group);
+        return;
+    }
+    const QStringList groups = groupsOf(file.lines);
+    int found = -1, last = -1;
+    QList<int> again;
+    for (int i = 0; i < file.lines.size(); ++i) {
+        if (groups[i] != change.group)
+            continue;
+        const QString key = keyOf(file.lines[i]);
+        if (key == change.key && found < 0)
+            found = i;
+        else if (key == change.key)
+            again << i;
+        if (!key.isEmpty() || !headerOf(file.lines[i]).isEmpty())
+            last = i;
+    }
+    const QByteArray line =
+        file.end((change.key + QLatin1Char('=') + change.value.value_or(QString())).toUtf8());
+    for (int k = again.size() - 1; k >= 0; --k)
+        file.lines.removeAt(again[k]);
+    if (found >= 0 && change.value) {
+        file.lines[found] = line;
+    } else if (found >= 0) {
+        file.lines.removeAt(found);
+    } else if (change.value && last >= 0) {
+        file.lines.insert(last + 1, line);
+    } else if (change.value) {
+        if (!file.lines.isEmpty() && !file.lines.last().trimmed().isEmpty())
+            file.lines << file.end({});
+        file.lines << file.end(('[' + change.group + ']').toUtf8()) << line;
+    }
+}
+
+// A group of `named` that holds nothing but its header (and blank lines) goes.
+void pruneEmpty(Lines& file, const QStringList& named)
+{
+    const QStringList groups = groupsOf(file.lines);
+    for (const QString& group : named) {
+        bool empty = true;
+        for (int i = 0; i < file.lines.size() && empty; ++i)
+            if (groups[i] == group && headerOf(file.lines[i]).isEmpty() && !file.lines[i].trimmed().isEmpty())
+                empty = false;
+        if (empty)
+            removeGroup(file, group);
+    }
+}
+} // namespace
+
+QByteArray edited(const QByteArray& file, const QList<Change>& changes)
+{
+    QByteArray base = file;
+    bool wide = false;
+    for (const Change& change : changes)
+        wide = wide || hasNonAscii(change.value.value_or(QString()));
+    if (wide && !isUtf8(base))
+        base = QString::fromLatin1(base).toUtf8();
+    Lines lines;
+    for (const QByteArray& raw : linesOf(base)) {
+        lines.crlf = lines.crlf || raw.endsWith('\r');
+        lines.lines << raw;
+    }
+    QStringList named;
+    for (const Change& change : changes) {
+        apply(lines, change);
+        if (!named.contains(change.group))
+            named << change.group;
+    }
+    pruneEmpty(lines, named);
+    QByteArray out;
+    for (const QByteArray& line : lines.lines)
+        out += line + '\n';
+    return out;
+}
+
+QString rawValue(const QString& text)
+{
+    QString value = text;
+    value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const bool quoted =
+        value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
+    if (value != value.trimmed() || quoted)
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value;
+}
+
+QString settingsValue(const QString& text)
+{
+    QString value = text;
+    value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    static const QString special = QStringLiteral(",;\\\"=#");
+    bool plain = value == value.trimmed() && !value.startsWith(QLatin1Char('@'));
+    for (const QChar c : value)
+        plain = plain && !special.contains(c);
+    if (plain)
+        return value;
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+} // namespace ini_text

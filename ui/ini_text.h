@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace ini_text
@@ -49,5 +50,28 @@ struct Kept {
     QByteArray groups;
 };
 Kept keptApartFrom(const QByteArray& file, const QStringList& rewritten);
+
+// One change to the file: the key's new value, as it is to stand after the '=' (see rawValue and
+// settingsValue), or none to take the key out.
+struct Change {
+    QString group;
+    QString key;
+    std::optional<QString> value;
+};
+// The file with the changes made, every other line (comments, keys not changed, groups not
+// named) byte for byte as it was: a changed key's line is rewritten where it stands, and a second
+// line of the same key in the group taken out; a new key goes after the group's last key, a new
+// group at the end. A group that is left with nothing but its header goes whole. New text is
+// UTF-8; a file in Latin-1 that gets text beyond ASCII is made UTF-8 first, which every reader of
+// it takes for the same text.
+QByteArray edited(const QByteArray& file, const QList<Change>& changes);
+// `text` as a value of the groups read from the file's own lines: in double quotes where it
+// begins or ends with a space or a double quote, which those would otherwise lose. A line break,
+// which a value cannot hold, becomes a space.
+QString rawValue(const QString& text);
+// `text` as a value the settings class reads back as it is: in double quotes, a backslash and a
+// quote escaped, where it holds what that class would read otherwise (a comma, a semicolon, a
+// backslash, a quote, spaces at either end).
+QString settingsValue(const QString& text);
 
 } // namespace ini_text

@@ -42,6 +42,8 @@ public:
 
     void setReaders(const QList<Config>& readers);
     bool isEmpty() const { return m_readers.empty(); }
+    // Between open() and close(): the readers are open, or being opened again.
+    bool wanted() const { return m_wanted; }
     // Opens every reader, the ones without a rate of their own at `baudText`; each failure is said.
     // `dialogPort` is the dialog's own, which no reader may open a second time.
     void open(const QString& baudText, const QString& dialogPort);

@@ -544,6 +544,14 @@ QString saveFile(const QString& fileName, const QWidget* form, const QString& po
     QByteArray text = kept.before + ini_text::escaped(contentsOf(draft));
     if (!kept.groups.isEmpty())
         text += (text.endsWith("\n\n") ? "" : "\n") + kept.groups;
+    return writeWhole(fileName, text);
+}
+
+QString writeWhole(const QString& fileName, const QByteArray& text)
+{
+    if (takenByOther(fileName))
+        return QCoreApplication::translate("Dialog", "%1 is not a regular file.")
+            .arg(QFileInfo(fileName).absoluteFilePath());
     if (const int error = replaceWhole(fileName, text)) {
         const QString why = writeProblem(fileName);
         return why.isEmpty()

@@ -103,4 +103,7 @@ void save(QSettings& file, const QWidget* form, const QString& port, int languag
 QString saveFile(const QString& fileName, const QWidget* form, const QString& port, int language,
                  int waitTimes);
 
+// Replaces the file with `text` whole, or leaves it as it was; returns why it failed, or an empty text.
+QString writeWhole(const QString& fileName, const QByteArray& text);
+
 } // namespace settings

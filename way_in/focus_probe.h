@@ -9,4 +9,7 @@ public:
     virtual ~FocusProbe() = default;
     // The focused application's window class names (instance and class), empty when unknown.
     virtual QStringList focusedWindowClass() const { return {}; }
+    // The class names (or application ids) of the windows open now, each once; empty when the
+    // desktop does not list its windows.
+    virtual QStringList openWindows() const { return {}; }
 };

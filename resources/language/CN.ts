@@ -471,5 +471,303 @@ Settings: %3</source>
         <source>[feedback] %1 in fyro.ini is not known: it is left out.</source>
         <translation>fyro.ini 中的 [feedback] %1 未知：已忽略。</translation>
     </message>
+    <message>
+        <source>Values that cannot be used</source>
+        <translation>无法使用的值</translation>
+    </message>
+    <message>
+        <source>Fyro: settings</source>
+        <translation>Fyro：设置</translation>
+    </message>
+    <message>
+        <source>Changes are written into %1 when you press Save; the dialog&apos;s nine settings are not set here.</source>
+        <translation>按“保存”时更改写入 %1；对话框本身的九项设置不在这里设置。</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>保存(&amp;S)</translation>
+    </message>
+    <message>
+        <source>the default</source>
+        <translation>默认值</translation>
+    </message>
+    <message>
+        <source>as for the dialog&apos;s port</source>
+        <translation>与对话框的端口相同</translation>
+    </message>
+    <message>
+        <source>&amp;Port:</source>
+        <translation>端口(&amp;P)：</translation>
+    </message>
+    <message>
+        <source>a name as listed, a path, tcp://HOST:PORT</source>
+        <translation>列表中的名称、路径或 tcp://主机:端口</translation>
+    </message>
+    <message>
+        <source>&amp;Rate:</source>
+        <translation>波特率(&amp;R)：</translation>
+    </message>
+    <message>
+        <source>the dialog&apos;s rate</source>
+        <translation>对话框的波特率</translation>
+    </message>
+    <message>
+        <source>&amp;Data bits:</source>
+        <translation>数据位(&amp;D)：</translation>
+    </message>
+    <message>
+        <source>Par&amp;ity:</source>
+        <translation>校验(&amp;I)：</translation>
+    </message>
+    <message>
+        <source>S&amp;top bits:</source>
+        <translation>停止位(&amp;T)：</translation>
+    </message>
+    <message>
+        <source>Flo&amp;w:</source>
+        <translation>流控制(&amp;W)：</translation>
+    </message>
+    <message>
+        <source>&amp;End of a code:</source>
+        <translation>条码结束(&amp;E)：</translation>
+    </message>
+    <message>
+        <source>Open a lost line again when it is back</source>
+        <translation>断开的线路恢复时重新打开</translation>
+    </message>
+    <message>
+        <source>Open the port as Fyro starts</source>
+        <translation>Fyro 启动时打开端口</translation>
+    </message>
+    <message>
+        <source>the dialog&apos;s</source>
+        <translation>与对话框相同</translation>
+    </message>
+    <message>
+        <source>E&amp;ncoding:</source>
+        <translation>编码(&amp;N)：</translation>
+    </message>
+    <message>
+        <source>Pre&amp;fix:</source>
+        <translation>前缀(&amp;F)：</translation>
+    </message>
+    <message>
+        <source>Suffi&amp;x:</source>
+        <translation>后缀(&amp;X)：</translation>
+    </message>
+    <message>
+        <source>End key &amp;1:</source>
+        <translation>结束键 &amp;1：</translation>
+    </message>
+    <message>
+        <source>End key &amp;2:</source>
+        <translation>结束键 &amp;2：</translation>
+    </message>
+    <message>
+        <source>(removed at Save)</source>
+        <translation>（保存时删除）</translation>
+    </message>
+    <message>
+        <source>Readers</source>
+        <translation>读码器</translation>
+    </message>
+    <message>
+        <source>&amp;Add reader</source>
+        <translation>添加读码器(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Re&amp;move</source>
+        <translation>删除(&amp;M)</translation>
+    </message>
+    <message>
+        <source>The dialog&apos;s port [line]</source>
+        <translation>对话框的端口 [line]</translation>
+    </message>
+    <message>
+        <source>&amp;Window:</source>
+        <translation>窗口(&amp;W)：</translation>
+    </message>
+    <message>
+        <source>a window class, or a pattern such as firefox|chromium</source>
+        <translation>窗口类名，或如 firefox|chromium 的模式</translation>
+    </message>
+    <message>
+        <source>Wa&amp;y:</source>
+        <translation>方式(&amp;Y)：</translation>
+    </message>
+    <message>
+        <source>as in Delivery</source>
+        <translation>与“送出”页相同</translation>
+    </message>
+    <message>
+        <source>Windows with values of their own</source>
+        <translation>有自己设置的窗口</translation>
+    </message>
+    <message>
+        <source>&amp;Add window</source>
+        <translation>添加窗口(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Windows</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>Rules, in the order they are tried</source>
+        <translation>规则，按尝试顺序</translation>
+    </message>
+    <message>
+        <source>Rule</source>
+        <translation>规则</translation>
+    </message>
+    <message>
+        <source>The code to try, after it</source>
+        <translation>试用条码经过此规则后</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>添加(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>上移(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>下移(&amp;D)</translation>
+    </message>
+    <message>
+        <source>a code, control characters as &lt;CR&gt;, &lt;GS&gt;, …</source>
+        <translation>条码，控制字符写作 &lt;CR&gt;、&lt;GS&gt;……</translation>
+    </message>
+    <message>
+        <source>A code to try the rules on</source>
+        <translation>用来试用规则的条码</translation>
+    </message>
+    <message>
+        <source>&amp;Try:</source>
+        <translation>试用(&amp;T)：</translation>
+    </message>
+    <message>
+        <source>Re&amp;peat within (ms):</source>
+        <translation>重复间隔（毫秒）(&amp;P)：</translation>
+    </message>
+    <message>
+        <source>a repeated code goes on</source>
+        <translation>重复的条码照常送出</translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation>规则</translation>
+    </message>
+    <message>
+        <source>left out</source>
+        <translation>略去</translation>
+    </message>
+    <message>
+        <source>A &amp;line end that ends a code:</source>
+        <translation>结束条码的行尾(&amp;L)：</translation>
+    </message>
+    <message>
+        <source>enter: one Enter after the text</source>
+        <translation>enter：文本后一个回车</translation>
+    </message>
+    <message>
+        <source>Line ends and tabs in a &amp;terminal:</source>
+        <translation>终端中的行尾和制表符(&amp;T)：</translation>
+    </message>
+    <message>
+        <source>safe: a space, and nothing</source>
+        <translation>safe：一个空格，或不输入</translation>
+    </message>
+    <message>
+        <source>Each &amp;GS becomes:</source>
+        <translation>每个 GS 变为(&amp;G)：</translation>
+    </message>
+    <message>
+        <source>GS as it is</source>
+        <translation>GS 保持原样</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>数据</translation>
+    </message>
+    <message>
+        <source>paste: the clipboard and Ctrl+V</source>
+        <translation>paste：剪贴板和 Ctrl+V</translation>
+    </message>
+    <message>
+        <source>Windows that get &amp;typing:</source>
+        <translation>总是逐键输入的窗口(&amp;T)：</translation>
+    </message>
+    <message>
+        <source>&amp;Viewers of other sessions:</source>
+        <translation>其他会话的查看器(&amp;V)：</translation>
+    </message>
+    <message>
+        <source>C&amp;ode page for ANSI:</source>
+        <translation>ANSI 代码页(&amp;O)：</translation>
+    </message>
+    <message>
+        <source>the locale&apos;s</source>
+        <translation>区域设置的</translation>
+    </message>
+    <message>
+        <source>Put my own clipboard &amp;back after each paste</source>
+        <translation>每次粘贴后恢复我自己的剪贴板(&amp;B)</translation>
+    </message>
+    <message>
+        <source>Delivery</source>
+        <translation>送出</translation>
+    </message>
+    <message>
+        <source>Record &amp;file (CSV):</source>
+        <translation>记录文件 (CSV)(&amp;F)：</translation>
+    </message>
+    <message>
+        <source>none: nothing is recorded</source>
+        <translation>无：不记录</translation>
+    </message>
+    <message>
+        <source>&amp;Notes:</source>
+        <translation>提示(&amp;N)：</translation>
+    </message>
+    <message>
+        <source>once: each kind once a run</source>
+        <translation>once：每种每次运行一次</translation>
+    </message>
+    <message>
+        <source>Counts and the last code in the tray&apos;s tool tip</source>
+        <translation>在托盘提示中显示计数和最近的条码</translation>
+    </message>
+    <message>
+        <source>A sound for each code</source>
+        <translation>每个条码播放声音</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>记录</translation>
+    </message>
+    <message>
+        <source>Nothing was changed, so nothing was written.</source>
+        <translation>没有更改，因此没有写入。</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>未保存：%1</translation>
+    </message>
+    <message>
+        <source>Saved in %1.</source>
+        <translation>已保存到 %1。</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings…</source>
+        <translation>设置(&amp;T)…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Not saved: %n value(s) cannot be used; each is marked where it stands.</source>
+        <translation>
+            <numerusform>未保存：%n 个值无法使用，已在所在位置标出。</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

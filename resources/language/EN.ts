@@ -31,5 +31,12 @@
             <numerusform>The rules in fyro.ini left out %n codes, which were not delivered: %1.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Not saved: %n value(s) cannot be used; each is marked where it stands.</source>
+        <translation>
+            <numerusform>Not saved: %n value cannot be used; it is marked where it stands.</numerusform>
+            <numerusform>Not saved: %n values cannot be used; each is marked where it stands.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

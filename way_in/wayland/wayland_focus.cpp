@@ -99,6 +99,16 @@ WaylandFocusProbe::~WaylandFocusProbe()
     }
 }
 
+QStringList WaylandFocusProbe::openWindows() const
+{
+    m_session->roundtrip();
+    QStringList ids;
+    for (const auto& window : m_windows)
+        if (!window->appId.isEmpty() && !ids.contains(window->appId))
+            ids << window->appId;
+    return ids;
+}
+
 QStringList WaylandFocusProbe::focusedWindowClass() const
 {
     m_session->roundtrip(); // a window the user has just clicked into counts

@@ -20,6 +20,7 @@ public:
     ~WaylandFocusProbe() override;
 
     QStringList focusedWindowClass() const override;
+    QStringList openWindows() const override;
 
 private:
     struct Window {

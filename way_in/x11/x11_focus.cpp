@@ -2,6 +2,7 @@
 
 #include "way_in/qt_compat.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
@@ -105,5 +106,29 @@ QStringList X11Focus::windowClass(unsigned long window) const
         XFree(hint.res_class);
         return true;
     });
+    return names;
+}
+
+QStringList X11Focus::clientClasses() const
+{
+    Display* d = m_display.get();
+    if (!d)
+        return {};
+    const Atom list = XInternAtom(d, "_NET_CLIENT_LIST", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (list == None || XGetWindowProperty(d, DefaultRootWindow(d), list, 0, 4096, False, XA_WINDOW, &type,
+                                           &format, &count, &after, &data) != Success)
+        return {};
+    QStringList names;
+    if (type == XA_WINDOW && format == 32)
+        for (unsigned long i = 0; i < count; ++i)
+            for (const QString& name : windowClass(reinterpret_cast<const Window*>(data)[i]))
+                if (!name.isEmpty() && !names.contains(name))
+                    names << name;
+    if (data)
+        XFree(data);
     return names;
 }

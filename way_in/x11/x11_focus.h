@@ -43,6 +43,8 @@ public:
     void forgetProcesses() { m_processes.clear(); }
     // WM_CLASS of the window or of the nearest ancestor that has one: instance, then class.
     QStringList windowClass(unsigned long window) const;
+    // The instance and class names of the window manager's clients, each once.
+    QStringList clientClasses() const;
 
 private:
     X11Display m_display;
@@ -65,6 +67,8 @@ public:
         }
         return m_class;
     }
+    // From the window manager's list of its clients (_NET_CLIENT_LIST).
+    QStringList openWindows() const override { return m_focus.clientClasses(); }
 
 private:
     X11Focus m_focus;
