@@ -28,7 +28,7 @@ TEST="trayer xserver-xephyr wmctrl x11-xkb-utils socat ser2net xclip clang-forma
 g++-mingw-w64-x86-64"
 # The applications that delivery is tested against, and clipboard managers beside them.
 TEST="$TEST chromium xterm python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0 libreoffice-calc python3-uno copyq
-xfce4-clipman dbus-daemon at-spi2-core xkb-data x11-xserver-utils locales"
+xfce4-clipman dbus-daemon at-spi2-core gir1.2-atspi-2.0 xkb-data x11-xserver-utils locales"
 
 case "${1:-test}" in
   build) WANT="$BUILD" ;;

@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QTranslator>
 
+#include <sys/stat.h>
+
 namespace
 {
 using ini_text::Change;
@@ -94,8 +96,8 @@ private slots:
             << QByteArray("[line]\nbaud=2400\n\n; readers\n[reader2]\nport=ttyUSB1\n")
             << QList<Change>{set("line", "frame", "cr")}
             << QByteArray("[line]\nbaud=2400\nframe=cr\n\n; readers\n[reader2]\nport=ttyUSB1\n");
-        QTest::newRow("new group at the end") << kNine << QList<Change>{set("data", "gs", "|")}
-                                              << kNine + "\n[data]\ngs=|\n";
+        QTest::newRow("new group at the end")
+            << kNine << QList<Change>{set("data", "gs", "|")} << kNine + "\n[data]\ngs=|\n";
         QTest::newRow("a group left empty goes")
             << QByteArray("[a]\nk=1\n\n[data]\ngs=|\n\n[b]\nk=2\n") << QList<Change>{drop("data", "gs")}
             << QByteArray("[a]\nk=1\n\n[b]\nk=2\n");
@@ -105,12 +107,14 @@ private slots:
         QTest::newRow("the key twice: the second goes")
             << QByteArray("[log]\nfile=a.csv\nnotes=every\nfile=b.csv\n")
             << QList<Change>{set("log", "file", "c.csv")} << QByteArray("[log]\nfile=c.csv\nnotes=every\n");
-        QTest::newRow("a whole group") << QByteArray("[profile1]\n; shop\nwindow=calc\n[profile2]\nwindow=x\n")
-                                       << QList<Change>{{QStringLiteral("profile1"), QString(), std::nullopt}}
-                                       << QByteArray("[profile2]\nwindow=x\n");
+        QTest::newRow("a whole group")
+            << QByteArray("[profile1]\n; shop\nwindow=calc\n[profile2]\nwindow=x\n")
+            << QList<Change>{{QStringLiteral("profile1"), QString(), std::nullopt}}
+            << QByteArray("[profile2]\nwindow=x\n");
         QTest::newRow("CR LF lines") << QByteArray("[line]\r\nbaud=2400\r\n")
                                      << QList<Change>{set("line", "parity", "odd"), set("data", "gs", "|")}
-                                     << QByteArray("[line]\r\nbaud=2400\r\nparity=odd\r\n\r\n[data]\r\ngs=|\r\n");
+                                     << QByteArray(
+                                            "[line]\r\nbaud=2400\r\nparity=odd\r\n\r\n[data]\r\ngs=|\r\n");
         QTest::newRow("Latin-1 made UTF-8 for new text")
             << QByteArray("[reader2]\nport=ttyUSB1\nprefix=\xe9\n")
             << QList<Change>{set("reader2", "suffix", "\xc3\xbc")}
@@ -131,8 +135,8 @@ private slots:
     void valuesReadBack_data()
     {
         QTest::addColumn<QString>("text");
-        for (const char* t : {" P: ", "a,b", "a;b", "a\\b", "\"q\"", "\xc3\xa9\xe2\x82\xac", "@Variant(x)", "k=v",
-                              "#1", "\\x41"})
+        for (const char* t : {" P: ", "a,b", "a;b", "a\\b", "\"q\"", "\xc3\xa9\xe2\x82\xac", "@Variant(x)",
+                              "k=v", "#1", "\\x41"})
             QTest::newRow(t) << QString::fromUtf8(t);
     }
     void valuesReadBack()
@@ -189,8 +193,9 @@ private slots:
         fieldOf<QCheckBox>(w, "line", "reconnect")->setChecked(false);
         QVERIFY(w.save());
         QCOMPARE(saved, 1);
-        QCOMPARE(dir.readIni(), file + "\n[line]\nframe=cr\nreconnect=0\n"
-                                       "\n[reader2]\nport=ttyUSB1\nparity=even\nprefix=\" W \"\nendkey1=Tab\n");
+        QCOMPARE(dir.readIni(), file +
+                                    "\n[line]\nframe=cr\nreconnect=0\n"
+                                    "\n[reader2]\nport=ttyUSB1\nparity=even\nprefix=\" W \"\nendkey1=Tab\n");
         const settings::Config config = settings::load(settings::kFileName);
         QVERIFY(config.lineProblems.isEmpty());
         QCOMPARE(config.readers.size(), 1);
@@ -261,8 +266,7 @@ private slots:
         rules->setCurrentCell(3, 0);
         rulesButton(rules, QStringLiteral("Re&move"))->click();
         QVERIFY(w.save());
-        QCOMPARE(dir.readIni(),
-                 kNine + "\n[rules]\n; zeros\n1=upper\n2=s/^0+//\nrepeat=1500\n3=skip/^AB/\n");
+        QCOMPARE(dir.readIni(), kNine + "\n[rules]\n; zeros\n1=upper\n2=s/^0+//\nrepeat=1500\n3=skip/^AB/\n");
         const settings::Config config = settings::load(settings::kFileName);
         QCOMPARE(config.extras.rules.rules.size(), 3);
         QCOMPARE(config.extras.rules.rules[0].written, QStringLiteral("upper"));
@@ -275,8 +279,11 @@ private slots:
         const QByteArray file = kNine + "\n[profile1]\n; calc\nwindow=^libreoffice\nendkey1=Tab\n\n"
                                         "[profile2]\nwindow=firefox\n";
         dir.writeIni(file);
-        SettingsWindow w(settings::kFileName,
-                         {{}, [] { return QStringList{QStringLiteral("org.gnome.Calculator"), QStringLiteral("xterm")}; }});
+        SettingsWindow w(
+            settings::kFileName,
+            {{}, [] {
+                 return QStringList{QStringLiteral("org.gnome.Calculator"), QStringLiteral("xterm")};
+             }});
         auto* names = w.findChild<QListWidget*>(QStringLiteral("m_profileNames"));
         QCOMPARE(names->count(), 2);
         names->setCurrentRow(0);
@@ -294,6 +301,19 @@ private slots:
         const settings::Config config = settings::load(settings::kFileName);
         QCOMPARE(config.extras.profiles.size(), 2);
         QVERIFY(config.extras.profiles[1].window.match(QStringLiteral("org.gnome.Calculator")).hasMatch());
+    }
+
+    // A name taken by a FIFO is neither waited on nor written, and says why.
+    void notARegularFile()
+    {
+        TempCwd dir;
+        QVERIFY(::mkfifo("fyro.ini", 0600) == 0);
+        SettingsWindow w(settings::kFileName, {{}, {}});
+        w.addReader();
+        pick(fieldOf<QComboBox>(w, "reader2", "port"), QStringLiteral("ttyUSB1"));
+        QVERIFY(!w.save());
+        QVERIFY(w.status().contains(QLatin1String("not a regular file")));
+        QVERIFY(QFileInfo(QStringLiteral("fyro.ini")).isFile() == false);
     }
 
     // The dialog takes up what was saved: a rule at once, for the next code and its Try box.
@@ -323,7 +343,8 @@ private slots:
                 scans = top;
         QVERIFY(scans);
         scans->findChild<QLineEdit*>(QStringLiteral("m_try"))->setText(QStringLiteral("TEST-1"));
-        QTRY_VERIFY(scans->findChild<QLabel*>(QStringLiteral("m_tried"))->text().contains(QLatin1String("left out")));
+        QTRY_VERIFY(
+            scans->findChild<QLabel*>(QStringLiteral("m_tried"))->text().contains(QLatin1String("left out")));
         w->close();
         // The exit writes the nine keys and keeps the group as saved.
         const_cast<std::unique_ptr<Dialog>&>(d).reset();

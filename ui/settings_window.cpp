@@ -37,12 +37,6 @@ QString words(const char* source, int n = -1)
     return QCoreApplication::translate("Dialog", source, nullptr, n);
 }
 
-QByteArray contentsOf(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // What the settings would say at start of a file holding `bytes`, in the same words.
 QStringList problemsOf(const QByteArray& bytes)
 {
@@ -140,8 +134,11 @@ QString SettingsWindow::Field::value() const
 }
 
 SettingsWindow::SettingsWindow(const QString& fileName, Sources sources, QWidget* parent)
-    : QDialog(parent), m_fileName(fileName), m_sources(std::move(sources)), m_file(contentsOf(fileName))
+    : QDialog(parent), m_fileName(fileName), m_sources(std::move(sources))
 {
+    // Read as at start: a name taken by a FIFO or a device is not opened, so the window never waits on it.
+    QString problem;
+    settings::openForReading(fileName, &problem, &m_file);
     setObjectName(QStringLiteral("m_settings"));
     setWindowTitle(words("Fyro: settings"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -156,10 +153,12 @@ SettingsWindow::SettingsWindow(const QString& fileName, Sources sources, QWidget
         field.initial = field.value();
 
     m_status = new QLabel(words("Changes are written into %1 when you press Save; the dialog's nine "
-                             "settings are not set here.")
+                                "settings are not set here.")
                               .arg(QFileInfo(fileName).absoluteFilePath()),
                           this);
     m_status->setObjectName(QStringLiteral("m_status"));
+    if (!problem.isEmpty())
+        m_status->setText(problem);
     m_status->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Save)->setText(words("&Save"));
@@ -187,8 +186,8 @@ QString SettingsWindow::stored(const QString& group, const QString& key, bool ra
     return value;
 }
 
-QComboBox* SettingsWindow::choice(const QString& group, const QString& key, bool raw, const QStringList& values,
-                                  const QString& unset, bool editable)
+QComboBox* SettingsWindow::choice(const QString& group, const QString& key, bool raw,
+                                  const QStringList& values, const QString& unset, bool editable)
 {
     auto* box = new QComboBox;
     box->setObjectName(group + QLatin1Char('/') + key);
@@ -250,36 +249,39 @@ QWidget* SettingsWindow::readerPage(const QString& group, const QByteArray& file
     const QString asLine = main ? words("the default") : words("as for the dialog's port");
     if (!main)
         form->addRow(words("&Port:"), choice(group, QStringLiteral("port"), raw, m_sources.ports,
-                                          words("a name as listed, a path, tcp://HOST:PORT"), true));
-    form->addRow(words("&Rate:"), choice(group, QStringLiteral("baud"), raw, kRates,
-                                      main ? words("the dialog's rate") : words("as for the dialog's port"), true));
-    form->addRow(words("&Data bits:"), choice(group, QStringLiteral("databits"), raw,
-                                           {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
-                                            QStringLiteral("8")},
-                                           asLine));
-    form->addRow(words("Par&ity:"), choice(group, QStringLiteral("parity"), raw,
-                                        {QStringLiteral("none"), QStringLiteral("even"), QStringLiteral("odd"),
-                                         QStringLiteral("mark"), QStringLiteral("space")},
-                                        asLine));
-    form->addRow(words("S&top bits:"),
-                 choice(group, QStringLiteral("stopbits"), raw, {QStringLiteral("1"), QStringLiteral("2")}, asLine));
-    form->addRow(words("Flo&w:"), choice(group, QStringLiteral("flow"), raw,
-                                      {QStringLiteral("none"), QStringLiteral("hardware"), QStringLiteral("software")},
-                                      asLine));
-    form->addRow(words("&End of a code:"), choice(group, QStringLiteral("frame"), raw,
-                                               {QStringLiteral("silence"), QStringLiteral("cr"), QStringLiteral("lf"),
-                                                QStringLiteral("crlf"), QStringLiteral("etx")},
-                                               asLine));
+                                             words("a name as listed, a path, tcp://HOST:PORT"), true));
+    form->addRow(words("&Rate:"),
+                 choice(group, QStringLiteral("baud"), raw, kRates,
+                        main ? words("the dialog's rate") : words("as for the dialog's port"), true));
+    form->addRow(words("&Data bits:"),
+                 choice(group, QStringLiteral("databits"), raw,
+                        {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")},
+                        asLine));
+    form->addRow(words("Par&ity:"),
+                 choice(group, QStringLiteral("parity"), raw,
+                        {QStringLiteral("none"), QStringLiteral("even"), QStringLiteral("odd"),
+                         QStringLiteral("mark"), QStringLiteral("space")},
+                        asLine));
+    form->addRow(words("S&top bits:"), choice(group, QStringLiteral("stopbits"), raw,
+                                              {QStringLiteral("1"), QStringLiteral("2")}, asLine));
+    form->addRow(words("Flo&w:"),
+                 choice(group, QStringLiteral("flow"), raw,
+                        {QStringLiteral("none"), QStringLiteral("hardware"), QStringLiteral("software")},
+                        asLine));
+    form->addRow(words("&End of a code:"),
+                 choice(group, QStringLiteral("frame"), raw,
+                        {QStringLiteral("silence"), QStringLiteral("cr"), QStringLiteral("lf"),
+                         QStringLiteral("crlf"), QStringLiteral("etx")},
+                        asLine));
     if (main) {
-        addFlag(group, QStringLiteral("reconnect"), raw, true, words("Open a lost line again when it is back"),
-                page);
+        addFlag(group, QStringLiteral("reconnect"), raw, true,
+                words("Open a lost line again when it is back"), page);
         addFlag(group, QStringLiteral("open"), raw, false, words("Open the port as Fyro starts"), page);
         return page;
     }
     const QString dialogs = words("the dialog's");
-    form->addRow(words("E&ncoding:"),
-                 choice(group, QStringLiteral("encoding"), raw, {QStringLiteral("ANSI"), QStringLiteral("UTF8")},
-                        dialogs));
+    form->addRow(words("E&ncoding:"), choice(group, QStringLiteral("encoding"), raw,
+                                             {QStringLiteral("ANSI"), QStringLiteral("UTF8")}, dialogs));
     form->addRow(words("Pre&fix:"), text(group, QStringLiteral("prefix"), raw, dialogs));
     form->addRow(words("Suffi&x:"), text(group, QStringLiteral("suffix"), raw, dialogs));
     form->addRow(words("End key &1:"), choice(group, QStringLiteral("endkey1"), raw, kEndKeys, dialogs));
@@ -361,14 +363,16 @@ QWidget* SettingsWindow::profilePage(const QString& group, const QByteArray& fil
         if (!patterns.contains(patternFor(w)))
             patterns << patternFor(w);
     const QString dialogs = words("the dialog's");
-    form->addRow(words("&Window:"), choice(group, QStringLiteral("window"), true, patterns,
-                                        words("a window class, or a pattern such as firefox|chromium"), true));
+    form->addRow(words("&Window:"),
+                 choice(group, QStringLiteral("window"), true, patterns,
+                        words("a window class, or a pattern such as firefox|chromium"), true));
     form->addRow(words("Pre&fix:"), text(group, QStringLiteral("prefix"), true, dialogs));
     form->addRow(words("Suffi&x:"), text(group, QStringLiteral("suffix"), true, dialogs));
     form->addRow(words("End key &1:"), choice(group, QStringLiteral("endkey1"), true, kEndKeys, dialogs));
     form->addRow(words("End key &2:"), choice(group, QStringLiteral("endkey2"), true, kEndKeys, dialogs));
-    form->addRow(words("Wa&y:"), choice(group, QStringLiteral("method"), true,
-                                     {QStringLiteral("paste"), QStringLiteral("type")}, words("as in Delivery")));
+    form->addRow(words("Wa&y:"),
+                 choice(group, QStringLiteral("method"), true,
+                        {QStringLiteral("paste"), QStringLiteral("type")}, words("as in Delivery")));
     return page;
 }
 
@@ -382,7 +386,8 @@ void SettingsWindow::buildProfiles(const QByteArray& file)
     auto* remove = new QPushButton(words("Re&move"));
     auto* problems = problemLabel(this);
     m_problemLabels << problems;
-    m_tabs->addTab(listAndPages(m_profileNames, m_profilePages, add, remove, problems, this), words("Windows"));
+    m_tabs->addTab(listAndPages(m_profileNames, m_profilePages, add, remove, problems, this),
+                   words("Windows"));
     for (int n : numbered(file, QStringLiteral("profile"), 1)) {
         const QString group = QStringLiteral("profile%1").arg(n);
         addNumbered(&m_profiles, m_profileNames, m_profilePages, group, profilePage(group, file));
@@ -424,7 +429,8 @@ void SettingsWindow::buildRules(const QByteArray& file)
         if (ok && !std::any_of(rules.begin(), rules.end(), [n](const auto& r) { return r.first == n; }))
             rules.append({n, value});
         else if (ok)
-            std::find_if(rules.begin(), rules.end(), [n](const auto& r) { return r.first == n; })->second = value;
+            std::find_if(rules.begin(), rules.end(), [n](const auto& r) { return r.first == n; })->second =
+                value;
     }
     std::sort(rules.begin(), rules.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto addRow = [this](const QString& rule) {
@@ -485,8 +491,8 @@ void SettingsWindow::buildRules(const QByteArray& file)
     auto* tryLabel = new QLabel(words("&Try:"), tab);
     tryLabel->setBuddy(m_try);
     form->addRow(tryLabel, m_try);
-    form->addRow(words("Re&peat within (ms):"),
-                 text(QStringLiteral("rules"), QStringLiteral("repeat"), true, words("a repeated code goes on")));
+    form->addRow(words("Re&peat within (ms):"), text(QStringLiteral("rules"), QStringLiteral("repeat"), true,
+                                                     words("a repeated code goes on")));
     auto* problems = problemLabel(tab);
     m_problemLabels << problems;
     auto* column = new QVBoxLayout(tab);
@@ -563,13 +569,15 @@ void SettingsWindow::buildDelivery()
     auto* form = new QFormLayout(page);
     const QString g = QStringLiteral("delivery");
     form->addRow(words("Wa&y:"), choice(g, QStringLiteral("method"), false, {QStringLiteral("type")},
-                                     words("paste: the clipboard and Ctrl+V")));
+                                        words("paste: the clipboard and Ctrl+V")));
     form->addRow(words("Windows that get &typing:"),
                  text(g, QStringLiteral("typein"), false, defaultTypeIn().join(QStringLiteral(","))));
     form->addRow(words("&Viewers of other sessions:"),
                  text(g, QStringLiteral("viewers"), false, defaultViewers().join(QStringLiteral(","))));
-    form->addRow(words("C&ode page for ANSI:"), text(g, QStringLiteral("codepage"), false, words("the locale's")));
-    addFlag(g, QStringLiteral("restore"), false, false, words("Put my own clipboard &back after each paste"), page);
+    form->addRow(words("C&ode page for ANSI:"),
+                 text(g, QStringLiteral("codepage"), false, words("the locale's")));
+    addFlag(g, QStringLiteral("restore"), false, false, words("Put my own clipboard &back after each paste"),
+            page);
     auto* problems = problemLabel(page);
     m_problemLabels << problems;
     form->addRow(problems);
@@ -581,13 +589,14 @@ void SettingsWindow::buildRecord(const QByteArray& file)
     Q_UNUSED(file);
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
-    form->addRow(words("Record &file (CSV):"),
-                 text(QStringLiteral("log"), QStringLiteral("file"), true, words("none: nothing is recorded")));
+    form->addRow(words("Record &file (CSV):"), text(QStringLiteral("log"), QStringLiteral("file"), true,
+                                                    words("none: nothing is recorded")));
     form->addRow(words("&Notes:"), choice(QStringLiteral("log"), QStringLiteral("notes"), true,
-                                       {QStringLiteral("every")}, words("once: each kind once a run")));
+                                          {QStringLiteral("every")}, words("once: each kind once a run")));
     addFlag(QStringLiteral("feedback"), QStringLiteral("tooltip"), true, false,
             words("Counts and the last code in the tray's tool tip"), page);
-    addFlag(QStringLiteral("feedback"), QStringLiteral("sound"), true, false, words("A sound for each code"), page);
+    addFlag(QStringLiteral("feedback"), QStringLiteral("sound"), true, false, words("A sound for each code"),
+            page);
     auto* problems = problemLabel(page);
     m_problemLabels << problems;
     form->addRow(problems);
@@ -658,10 +667,10 @@ void SettingsWindow::showProblems(const QStringList& problems, const QStringList
     for (const Field& f : m_fields) {
         QString said;
         for (const QString& p : problems) {
-            const bool named = f.raw || f.group != QLatin1String("data")
-                                   ? p.contains(QLatin1Char('[') + f.group + QStringLiteral("] ") + f.key +
-                                                QLatin1Char(' '))
-                                   : p.contains(QStringLiteral(" of ") + f.key + QLatin1Char(' '));
+            const bool named =
+                f.raw || f.group != QLatin1String("data")
+                    ? p.contains(QLatin1Char('[') + f.group + QStringLiteral("] ") + f.key + QLatin1Char(' '))
+                    : p.contains(QStringLiteral(" of ") + f.key + QLatin1Char(' '));
             if (named)
                 said += (said.isEmpty() ? QString() : QStringLiteral("\n")) + p;
         }

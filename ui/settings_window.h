@@ -24,7 +24,7 @@ class SettingsWindow : public QDialog
     Q_OBJECT
 public:
     struct Sources {
-        QStringList ports;                   // the port names the dialog lists
+        QStringList ports;                    // the port names the dialog lists
         std::function<QStringList()> windows; // the window classes open now; may be empty
     };
     SettingsWindow(const QString& fileName, Sources sources, QWidget* parent = nullptr);
@@ -87,7 +87,7 @@ private:
 
     QString m_fileName;
     Sources m_sources;
-    QByteArray m_file;                         // as read when the window was made
+    QByteArray m_file; // as read when the window was made
     QList<Field> m_fields;
     QTabWidget* m_tabs = nullptr;
     QListWidget* m_readerNames = nullptr;
