@@ -298,6 +298,10 @@ private slots:
         QVERIFY(w.save());
         QCOMPARE(dir.readIni(), kNine + "\n[profile2]\nwindow=firefox\n\n[profile3]\n"
                                         "window=org\\.gnome\\.Calculator\nmethod=type\n");
+        QCOMPARE(names->item(2)->text(), QStringLiteral("[profile3] org\\.gnome\\.Calculator"));
+        // A number once used is not given again: the removed page keeps its widgets.
+        QCOMPARE(w.addProfile(), QStringLiteral("profile4"));
+        QVERIFY(w.save());
         const settings::Config config = settings::load(settings::kFileName);
         QCOMPARE(config.extras.profiles.size(), 2);
         QVERIFY(config.extras.profiles[1].window.match(QStringLiteral("org.gnome.Calculator")).hasMatch());

@@ -294,7 +294,17 @@ void SettingsWindow::addNumbered(QList<Numbered>* list, QListWidget* names, QSta
 {
     list->append({group, page, false});
     pages->addWidget(page);
-    names->addItem(QLatin1Char('[') + group + QLatin1Char(']'));
+    auto* item = new QListWidgetItem(names);
+    // Named in the list by its port or its window, as the user sets it.
+    const auto name = [group, item](const QString& what) {
+        item->setText(QLatin1Char('[') + group + QLatin1Char(']') +
+                      (what.isEmpty() ? QString() : QLatin1Char(' ') + what));
+    };
+    auto* by = qobject_cast<QComboBox*>(field(group, QStringLiteral("port")));
+    by = by ? by : qobject_cast<QComboBox*>(field(group, QStringLiteral("window")));
+    name(by ? by->currentText() : QString());
+    if (by)
+        connect(by, &QComboBox::currentTextChanged, this, name);
     names->setCurrentRow(names->count() - 1);
 }
 
@@ -616,7 +626,7 @@ SettingsWindow::Changes SettingsWindow::changes() const
     const QStringList inFile = ini_text::groupNames(m_file);
     for (const QList<Numbered>* list : {&m_readers, &m_profiles})
         for (const Numbered& n : *list)
-            if (n.removed && inFile.contains(n.group))
+            if (n.removed && !n.gone && inFile.contains(n.group))
                 out.list.append({n.group, QString(), std::nullopt});
     for (const Field& f : m_fields) {
         const QString v = f.value();
@@ -723,8 +733,7 @@ bool SettingsWindow::save()
     m_ruleKeys = wanted.ruleKeys;
     for (QList<Numbered>* list : {&m_readers, &m_profiles})
         for (Numbered& n : *list)
-            if (n.removed)
-                n.group.clear(); // gone from the file; a new group may take its number
+            n.gone = n.removed; // out of the file now; its number is not given again in this window
     m_statusText = words("Saved in %1.").arg(QFileInfo(m_fileName).absoluteFilePath());
     m_status->setText(m_statusText);
     emit saved();

@@ -58,6 +58,7 @@ private:
         QString group;
         QWidget* page = nullptr;
         bool removed = false;
+        bool gone = false; // removed, and saved so
     };
 
     void buildReaders(const QByteArray& file);

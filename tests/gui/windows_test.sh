@@ -115,6 +115,23 @@ EOF
   sleep 0.5
   cmp -s "$dir/fyro.ini" "$dir/fyro.ini.before" || { diff "$dir/fyro.ini.before" "$dir/fyro.ini"; fail "$lang: Save with nothing changed wrote the file"; }
   ok "$lang: Settings tries the rules on a typed code; Save with nothing changed leaves fyro.ini as it was"
+  if [ "$lang" = 0 ]; then
+    # A window of its own values, picked from the windows open now, and saved.
+    xdotool key --window "$W" ctrl+Tab
+    sleep 0.3
+    xdotool key --window "$W" alt+a
+    sleep 0.3
+    xdotool key --window "$W" alt+w Down
+    sleep 0.3
+    shot "$lang-settings-windows"
+    xdotool key --window "$W" alt+s
+    wait_for 'grep -q "^\[profile1\]" "$dir/fyro.ini"' || fail "$lang: the new window's values were not saved"
+    picked=$(sed -n '/^\[profile1\]/,$p' "$dir/fyro.ini" | sed -n 's/^window=//p')
+    echo "$picked" | grep -Eq '^(fyro_target|fyro|openbox)$' || { cat "$dir/fyro.ini"; fail "$lang: picked '$picked'"; }
+    [ "$(sed '/^\[profile1\]/,$d' "$dir/fyro.ini")" = "$(cat "$dir/fyro.ini.before")" ] ||
+      { diff "$dir/fyro.ini.before" "$dir/fyro.ini"; fail "$lang: the rest of fyro.ini changed"; }
+    ok "$lang: a window picked from the windows open now ($picked) is saved, the rest of fyro.ini kept"
+  fi
   kill $fyro $target $reader 2>/dev/null
   wait $fyro $target $reader 2>/dev/null
   wait_for '[ -z "$(window "^fyro-target$")" ]'
