@@ -43,7 +43,7 @@ Result run(const QString& code, const QString& windowClass)
     const CodePlan plan =
         planCode(code, {form, config.delivery, window, &config.extras.profiles, &config.extras.rules, true,
                         true, true, entries.isTerminal(window)});
-    result.out = planText(plan.delivery);
+    result.out = planText(plan);
     return result;
 }
 

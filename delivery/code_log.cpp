@@ -62,17 +62,22 @@ QString CodeLog::field(const QString& text)
 
 QString CodeLog::line(const QString& time, const Entry& e)
 {
-    return QStringList{field(time),     field(e.port), field(e.code),
-                       field(e.window), field(e.way),  field(e.result)}
-               .join(QLatin1Char(',')) +
-           QLatin1Char('\n');
+    QStringList cells{field(time),     field(e.port), field(e.code),
+                      field(e.window), field(e.way),  field(e.result)};
+    if (!e.fields.isEmpty())
+        cells << field(e.fields) << field(e.faults);
+    return cells.join(QLatin1Char(',')) + QLatin1Char('\n');
 }
 
 CodeLog::Entry CodeLog::entryOf(const Scan& scan)
 {
     // A code that never got its text (left out, dropped while waiting) is written as scanned.
     const bool planned = scan.result != Scan::Result::LeftOut && scan.way != Scan::Way::None;
-    return {scan.port, planned ? scan.text : scan.decoded, scan.window, scan.wayText(), scan.resultText()};
+    QString fields;
+    for (const gs1::Field& f : scan.fields)
+        fields += QLatin1Char('(') + f.ai + QLatin1Char(')') + f.value;
+    return {scan.port, planned ? scan.text : scan.decoded,    scan.window, scan.wayText(), scan.resultText(),
+            fields,    scan.faults.join(QStringLiteral("; "))};
 }
 
 bool CodeLog::write(const Scan& scan, QString* problem)

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 struct PlanSituation {
     DeliveryForm form;       // the form's values with the reader's own in their place
     DeliveryOptions options; // [delivery] and [data]
@@ -22,6 +24,7 @@ struct PlanSituation {
     bool canType = true;        // text can be typed as key events
     bool canPaste = true;       // a paste chord reaches an application that reads our clipboard
     bool terminalEntry = false; // the window's desktop entry says it is a terminal emulator
+    std::optional<code_format::Kind> readerFormat = std::nullopt; // the reader's format=, over [format]'s
 };
 
 struct CodePlan {
@@ -30,6 +33,7 @@ struct CodePlan {
     int profile = 0;                  // the [profileN] chosen, 0 for none
     bool layoutOnly = false;          // typed on the layout's own keys only (a session viewer)
     CodeDelivery delivery;            // text and end keys, or why there is nothing to deliver
+    code_format::Outcome format;      // what the code's format made of it, its fields and faults
 };
 
 CodePlan planCode(const QString& code, const PlanSituation& situation);
@@ -37,3 +41,6 @@ CodePlan planCode(const QString& code, const PlanSituation& situation);
 // What a plan delivers, in the words `fyro --try` prints: "text: …" and a "key: …" line for each
 // end key, or "left out: …".
 QString planText(const CodeDelivery& delivery);
+// The same after what the format found: "symbology: …", a "field: (AI) VALUE TITLE" line for
+// each field, a "fault: …" line for each fault.
+QString planText(const CodePlan& plan);

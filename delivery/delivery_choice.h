@@ -3,6 +3,7 @@
 #pragma once
 
 #include "delivery/code_content.h"
+#include "delivery/code_format.h"
 
 #include <QStringList>
 
@@ -26,6 +27,8 @@ struct DeliveryOptions {
     // machine): what they forward is read with that session's keymap, and its clipboard is its
     // own, so they get typing on the layout's own keys only.
     QStringList viewers = defaultViewers();
+    // [format]: what a code's format makes of it, before the cleaning.
+    code_format::Options format{};
 };
 
 // The terminal emulators of the common desktops, by window class.

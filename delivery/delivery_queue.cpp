@@ -168,11 +168,16 @@ bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
 {
     const QStringList windowClass = m_kit.focus->focusedWindowClass();
     scan.window = windowClass.isEmpty() ? QString() : windowClass.last(); // the class
-    const CodePlan plan =
-        planCode(scan.decoded, {form, m_options, windowClass, &m_profiles, &m_rules,
-                                m_kit.keys->canSendKeys(), m_kit.keys->canType(),
-                                m_kit.clipboard->reachesFocusedApp(), m_entries.isTerminal(windowClass)});
+    const std::optional<code_format::Kind> readerFormat =
+        m_sources ? m_sources(scan.source).format : std::nullopt;
+    const CodePlan plan = planCode(scan.decoded, {form, m_options, windowClass, &m_profiles, &m_rules,
+                                                  m_kit.keys->canSendKeys(), m_kit.keys->canType(),
+                                                  m_kit.clipboard->reachesFocusedApp(),
+                                                  m_entries.isTerminal(windowClass), readerFormat});
     const CodeDelivery& d = plan.delivery;
+    scan.symbology = plan.format.symbology;
+    scan.fields = plan.format.fields;
+    scan.faults = plan.format.faults;
     scan.profile = plan.profile;
     scan.way = plan.way;
     scan.changes = d.changes;

@@ -21,9 +21,10 @@ class TypeDelivery;
 
 // Where codes come from: the dialog's port (source 0) and the readers beyond it.
 struct CodeSource {
-    QString port;            // for the record
-    QString frame;           // what ends a code there, for the record
-    FormOverrides overrides; // the reader's own values in place of the form's
+    QString port;                                           // for the record
+    QString frame;                                          // what ends a code there, for the record
+    FormOverrides overrides;                                // the reader's own values in place of the form's
+    std::optional<code_format::Kind> format = std::nullopt; // the reader's format=
 };
 
 class DeliveryQueue : public QObject

@@ -71,6 +71,11 @@ std::optional<Profile> parse(int number, const Entries& group, QStringList* prob
             else
                 return problem(
                     key, QCoreApplication::translate("Dialog", "%1 is neither paste nor type").arg(value));
+        } else if (key == QLatin1String("format")) {
+            profile.format = code_format::kindOf(value.trimmed());
+            if (!profile.format)
+                return problem(
+                    key, QCoreApplication::translate("Dialog", "%1 is neither gs1 nor none").arg(value));
         } else {
             return problem(key, QCoreApplication::translate("Dialog", "the key is not known"));
         }

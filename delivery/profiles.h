@@ -19,6 +19,7 @@ struct Profile : FormOverrides {
     int number = 0;
     QRegularExpression window; // case-insensitive, searched in the class or id
     std::optional<DeliveryMethod> method;
+    std::optional<code_format::Kind> format = std::nullopt; // format=, over the reader's and [format]'s
 };
 
 namespace profiles

@@ -3,6 +3,8 @@
 // sink watches the records; it needs no signal of its own.
 #pragma once
 
+#include "delivery/gs1.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -27,20 +29,23 @@ struct Scan {
         DroppedTooMany, // the queue was full when it came
     };
 
-    int source = 0;       // the reader: 0 for the dialog's port, N for [readerN]
-    QString port;         // that reader's port, as the user named it
-    QString frame;        // what ends a code on that reader: "silence", or a terminator and silence
-    QDateTime arrived;    // when the queue took it
-    qint64 arrivedMs = 0; // the same on the queue's own clock, for the repeat rule
-    QByteArray bytes;     // as read from the line
-    QString decoded;      // the bytes as text, by the reader's encoding
-    unsigned changes = 0; // code_content::Change bits: what the cleaning changed or left out
-    QString code;         // after the cleaning and the rules, without prefix and suffix
-    QString leftOutBy;    // the rule that left it out, as written ("skip/^T/", "repeat=500")
-    int profile = 0;      // the [profileN] that applied, 0 for none
-    QString text;         // what goes in: prefix, code, suffix
-    QList<int> ends;      // end-key indices after it
-    QString window;       // the focused window's class (X11) or application id (Wayland)
+    int source = 0;           // the reader: 0 for the dialog's port, N for [readerN]
+    QString port;             // that reader's port, as the user named it
+    QString frame;            // what ends a code on that reader: "silence", or a terminator and silence
+    QDateTime arrived;        // when the queue took it
+    qint64 arrivedMs = 0;     // the same on the queue's own clock, for the repeat rule
+    QByteArray bytes;         // as read from the line
+    QString decoded;          // the bytes as text, by the reader's encoding
+    QString symbology;        // the identifier it came with (]C1, ]d2, …), where one was recognised
+    QList<gs1::Field> fields; // a GS1 code's fields, in its order
+    QStringList faults;       // what is wrong with them, each naming the AI
+    unsigned changes = 0;     // code_content::Change bits: what the cleaning changed or left out
+    QString code;             // after the cleaning and the rules, without prefix and suffix
+    QString leftOutBy;        // the rule that left it out, as written ("skip/^T/", "repeat=500")
+    int profile = 0;          // the [profileN] that applied, 0 for none
+    QString text;             // what goes in: prefix, code, suffix
+    QList<int> ends;          // end-key indices after it
+    QString window;           // the focused window's class (X11) or application id (Wayland)
     Way way = Way::None;
     QString missing;                   // the characters the layout has no key for, when not typed
     bool layoutInUseUnknown = false;   // not typed as the desktop does not say which layout is in use

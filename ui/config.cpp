@@ -20,6 +20,7 @@ Config load(const QString& fileName)
     c.delivery = readDelivery(file);
     c.delivery.data = readData(file, &c.dataProblems);
     c.extras = readExtras(bytes, fileName, &c.extrasProblems);
+    c.delivery.format = c.extras.format;
     c.codePage = readText(file, QStringLiteral("/delivery/codepage")).trimmed();
     return c;
 }

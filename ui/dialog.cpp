@@ -163,9 +163,10 @@ void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QSt
         m_sounds = new ScanSounds(this);
     m_delivery->setSources([this](int number) {
         if (!number)
-            return CodeSource{m_openName, settings::frameName(m_lineFrame), {}};
+            return CodeSource{m_openName, settings::frameName(m_lineFrame), {}, std::nullopt};
         const MoreReaders::Config* reader = m_readers->config(number);
-        return reader ? CodeSource{reader->port, settings::frameName(reader->frame), *reader} : CodeSource{};
+        return reader ? CodeSource{reader->port, settings::frameName(reader->frame), *reader, reader->format}
+                      : CodeSource{};
     });
     connect(m_readers, &MoreReaders::code, m_delivery, &DeliveryQueue::enqueue);
     useLog(extras.logFile, problems);
@@ -315,7 +316,7 @@ void Dialog::buildScans()
         // The code comes as text, so it is taken as UTF-8 whatever the form's encoding, as with --try.
         const DeliveryForm form{ui.m_prefix->text(), ui.m_suffix->text(), 1, ui.m_end1->currentIndex(),
                                 ui.m_end2->currentIndex()};
-        return planText(m_delivery->planFor(code, form).delivery);
+        return planText(m_delivery->planFor(code, form));
     });
     connect(m_delivery, &DeliveryQueue::finished, m_scans, &ScansWindow::add);
     connect(m_delivery, &DeliveryQueue::finished, this, &Dialog::followScan);
@@ -359,8 +360,15 @@ void Dialog::followScan(const Scan& scan)
         showStates();
     if (m_sounds)
         m_sounds->play(scan);
+    // A code whose format is wrong is said each time: it is that code the user must look at.
+    if (!scan.faults.isEmpty())
+        tell((scan.result == Scan::Result::LeftOut
+                  ? tr("The code %1 from %2 is not a good GS1 code (%3): it was left out.")
+                  : tr("The code %1 from %2 is not a good GS1 code (%3): it went on as read."))
+                 .arg(settings::shortened(control_names::namedText(scan.decoded)),
+                      scan.port.isEmpty() ? m_openName : scan.port, scan.faults.join(QStringLiteral("; "))));
     // Each one, where asked; the Scans window shows them itself.
-    if (m_notesEvery && scan.result != Scan::Result::Delivered && !m_scans->isVisible())
+    else if (m_notesEvery && scan.result != Scan::Result::Delivered && !m_scans->isVisible())
         tell(tr("The code %1 from %2 was not delivered: %3.")
                  .arg(settings::shortened(code), scan.port.isEmpty() ? m_openName : scan.port,
                       scan.resultText()));

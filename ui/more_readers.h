@@ -4,6 +4,7 @@
 // is tried again, at a growing interval up to 5 s, until its device is back.
 #pragma once
 
+#include "delivery/code_format.h"
 #include "delivery/code_text.h"
 #include "serial/port_control.h"
 #include "serial/reader_line.h"
@@ -28,6 +29,7 @@ public:
         port_control::LineSettings line;
         bool ownBaud = false; // `line.baud` is this reader's, not the dialog's choice
         SilenceFramer::Frame frame = SilenceFramer::Frame::Silence;
+        std::optional<code_format::Kind> format = std::nullopt; // format=: what this reader's codes are
 
         QString name() const { return QStringLiteral("[reader%1] %2").arg(number).arg(port); }
     };

@@ -30,6 +30,22 @@ QString readerName(const Scan& scan)
     const QString port = scan.port.isEmpty() ? text("the dialog's port") : scan.port;
     return scan.source ? QStringLiteral("[reader%1] %2").arg(scan.source).arg(port) : port;
 }
+// What the format found: the symbology, the fields, what is wrong with them.
+QString formatOf(const Scan& scan)
+{
+    QStringList parts;
+    if (!scan.symbology.isEmpty()) {
+        const QString name = gs1::symbologyName(scan.symbology);
+        parts << (name.isEmpty() ? scan.symbology : name);
+    }
+    QString fields;
+    for (const gs1::Field& f : scan.fields)
+        fields += QLatin1Char('(') + f.ai + QLatin1Char(')') + control_names::namedText(f.value);
+    if (!fields.isEmpty())
+        parts << fields;
+    parts << scan.faults;
+    return parts.join(QStringLiteral("; "));
+}
 } // namespace
 
 ScansWindow::ScansWindow(std::function<QString(const QString& code)> tryCode, QWidget* parent)
@@ -52,7 +68,7 @@ ScansWindow::ScansWindow(std::function<QString(const QString& code)> tryCode, QW
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHeaderLabels({text("Time"), text("Reader"), text("Read"), text("Frame"), text("Decoded"),
-                             text("Code"), text("Window"), text("Way"), text("Result")});
+                             text("Format"), text("Code"), text("Window"), text("Way"), text("Result")});
     m_list->header()->setStretchLastSection(true);
 
     m_hex = new QCheckBox(text("Bytes in &hex"), this);
@@ -108,6 +124,8 @@ void ScansWindow::add(const Scan& scan)
     item->setData(Read, kBytesRole, scan.bytes);
     item->setText(Frame, scan.frame);
     item->setText(Decoded, control_names::namedText(scan.decoded));
+    item->setText(Fields, formatOf(scan));
+    item->setToolTip(Fields, item->text(Fields));
     item->setText(Code, control_names::namedText(scan.code));
     item->setText(Window, scan.window);
     item->setText(Way, scan.wayText());

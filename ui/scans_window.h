@@ -21,7 +21,7 @@ class ScansWindow : public QWidget
     Q_OBJECT
 public:
     static constexpr int kMaxRows = 500;
-    enum Column { Time, Reader, Read, Frame, Decoded, Code, Window, Way, Result, Columns };
+    enum Column { Time, Reader, Read, Frame, Decoded, Fields, Code, Window, Way, Result, Columns };
     // `tryCode`: what the code would become now, in the words of `fyro --try`.
     explicit ScansWindow(std::function<QString(const QString& code)> tryCode, QWidget* parent = nullptr);
 

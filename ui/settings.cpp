@@ -338,6 +338,14 @@ QList<MoreReaders::Config> readReaders(const QByteArray& bytes, const LineOption
             r.prefix = entries.value(QStringLiteral("prefix"));
         if (entries.contains(QStringLiteral("suffix")))
             r.suffix = entries.value(QStringLiteral("suffix"));
+        if (entries.contains(QStringLiteral("format"))) {
+            r.format = code_format::kindOf(entries.value(QStringLiteral("format")).trimmed());
+            if (!r.format)
+                problems->append(QCoreApplication::translate(
+                                     "Dialog", "The value %1 of %2 in fyro.ini is not known; %3 is used.")
+                                     .arg(shortened(entries.value(QStringLiteral("format"))),
+                                          group + QStringLiteral(" format"), QStringLiteral("[format]'s")));
+        }
         for (const char* key : {"endkey1", "endkey2"}) {
             if (!entries.contains(QLatin1String(key)))
                 continue;
@@ -437,6 +445,7 @@ Extras readExtras(const QByteArray& bytes, const QString& fileName, QStringList*
                 QCoreApplication::translate("Dialog", "[log] %1 in fyro.ini is not known: it is left out.")
                     .arg(shortened(key)));
     }
+    extras.format = code_format::parse(ini_text::rawGroup(bytes, QStringLiteral("format")), problems);
     for (const auto& [key, value] : ini_text::rawGroup(bytes, QStringLiteral("feedback"))) {
         const bool flag = value == QLatin1String("0") || value == QLatin1String("1");
         if (key == QLatin1String("tooltip") && flag)

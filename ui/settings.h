@@ -86,11 +86,12 @@ code_content::Rules readData(const QSettings& file, QStringList* problems);
 // What cannot be read is said in `problems`, naming the group and key, and left out.
 struct Extras {
     code_rules::RuleSet rules;
-    QList<Profile> profiles;  // in number order
-    QString logFile;          // [log] file=, from the directory of the settings file; empty: no record
-    bool notesEvery = false;  // [log] notes=every: a note for each code left out or not delivered
-    bool countsInTip = false; // [feedback] tooltip=1: the tray's tool tip counts the codes
-    bool sounds = false;      // [feedback] sound=1: an event sound for each code
+    QList<Profile> profiles;     // in number order
+    QString logFile;             // [log] file=, from the directory of the settings file; empty: no record
+    bool notesEvery = false;     // [log] notes=every: a note for each code left out or not delivered
+    bool countsInTip = false;    // [feedback] tooltip=1: the tray's tool tip counts the codes
+    bool sounds = false;         // [feedback] sound=1: an event sound for each code
+    code_format::Options format; // [format]
 };
 // `contents` are the bytes of `fileName`, whose directory a relative [log] file is in.
 Extras readExtras(const QByteArray& contents, const QString& fileName, QStringList* problems);

@@ -1,0 +1,99 @@
+#include "delivery/code_format.h"
+
+#include "delivery/control_names.h"
+
+#include <QCoreApplication>
+
+namespace code_format
+{
+namespace
+{
+QString said(const char* text)
+{
+    return QCoreApplication::translate("Dialog", text);
+}
+
+// The template's controls by name made characters; <ENTER> is the line end that ends a code.
+QString controlsOf(QString pattern)
+{
+    pattern.replace(QLatin1String("<ENTER>"), QLatin1String("<CR>"), Qt::CaseInsensitive);
+    return control_names::unnamed(pattern);
+}
+} // namespace
+
+Outcome apply(const Options& options, Kind kind, const QString& code, const QDate& today)
+{
+    Outcome out;
+    out.text = code;
+    const QString id = gs1::symbologyOf(code);
+    const bool gs1Id = gs1::isGs1Symbology(id);
+    if (!id.isEmpty() && (options.stripSymbology || (kind == Kind::Gs1 && gs1Id)))
+        out.symbology = id;
+    if (options.stripSymbology && !id.isEmpty())
+        out.text = code.mid(id.size());
+    if (kind != Kind::Gs1 || (!id.isEmpty() && !gs1Id))
+        return out;
+    QString data = gs1Id ? code.mid(id.size()) : code;
+    const bool marked = gs1Id || data.startsWith(QChar(gs1::kGs));
+    if (data.startsWith(QChar(gs1::kGs)))
+        data.remove(0, 1);
+    const gs1::Parsed parsed = gs1::parse(data);
+    if (!marked && !parsed.ok())
+        return out;
+    out.fields = parsed.fields;
+    out.faults = parsed.faults;
+    if (!out.faults.isEmpty()) {
+        out.drop = options.dropInvalid;
+        return out;
+    }
+    if (!options.pattern.isEmpty())
+        out.text = gs1::filled(controlsOf(options.pattern), parsed, today);
+    else if (options.humanReadable)
+        out.text = gs1::humanReadable(parsed);
+    return out;
+}
+
+std::optional<Kind> kindOf(const QString& name)
+{
+    if (name.compare(QLatin1String("gs1"), Qt::CaseInsensitive) == 0)
+        return Kind::Gs1;
+    if (name.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return Kind::None;
+    return std::nullopt;
+}
+
+Options parse(const Entries& group, QStringList* problems)
+{
+    Options o;
+    const auto unknown = [problems](const QString& key, const QString& value, const char* used) {
+        if (problems)
+            problems->append(said("The value %1 of [format] %2 in fyro.ini is not known; %3 is used.")
+                                 .arg(value, key, QLatin1String(used)));
+    };
+    for (const auto& [key, value] : group) {
+        const QString v = value.trimmed();
+        if (key == QLatin1String("format")) {
+            if (const auto kind = kindOf(v))
+                o.kind = *kind;
+            else
+                unknown(key, v, "none");
+        } else if (key == QLatin1String("template")) {
+            o.pattern = value;
+        } else if (key == QLatin1String("hri") && (v == QLatin1String("0") || v == QLatin1String("1"))) {
+            o.humanReadable = v == QLatin1String("1");
+        } else if (key == QLatin1String("invalid") && (v == QLatin1String("deliver") || v == QLatin1String("drop"))) {
+            o.dropInvalid = v == QLatin1String("drop");
+        } else if (key == QLatin1String("symbology") && (v == QLatin1String("keep") || v == QLatin1String("strip"))) {
+            o.stripSymbology = v == QLatin1String("strip");
+        } else if (key == QLatin1String("hri") || key == QLatin1String("invalid") ||
+                   key == QLatin1String("symbology")) {
+            unknown(key, v,
+                    key == QLatin1String("hri") ? "0" : key == QLatin1String("invalid") ? "deliver" : "keep");
+        } else if (problems) {
+            problems->append(said("[format] %1 in fyro.ini is not known: it is left out.").arg(key));
+        }
+    }
+    return o;
+}
+
+} // namespace code_format

@@ -1,0 +1,48 @@
+// Codes understood by their format, after decoding and before the cleaning and the rules (so
+// GS is seen as read): a GS1 element string split into its fields and checked, and delivered by
+// the user's template or in its human-readable form; symbology identifiers taken off.
+#pragma once
+
+#include "delivery/gs1.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+namespace code_format
+{
+
+enum class Kind { None, Gs1 };
+
+// The [format] group.
+struct Options {
+    Kind kind = Kind::None;      // format=: for every reader and window that names none
+    QString pattern;             // template=: {AI}, {AI:iso}, controls by name; empty: the code as read
+    bool humanReadable = false;  // hri=1, where there is no template: (01)…(17)…
+    bool dropInvalid = false;    // invalid=drop: a code with a fault is left out, not delivered as read
+    bool stripSymbology = false; // symbology=strip: an identifier (]C1, ]d2, …) is taken off every code
+};
+
+struct Outcome {
+    QString text;      // what goes on to the cleaning and the rules
+    QString symbology; // the identifier the code came with, where one was recognised
+    QList<gs1::Field> fields;
+    QStringList faults; // of a GS1 code, each naming the AI
+    bool drop = false;  // a fault, and invalid=drop
+};
+
+// What the format makes of a code. A code that is not GS1 (no GS1 identifier, no leading FNC1,
+// and no element string that reads without fault) goes on as read.
+Outcome apply(const Options& options, Kind kind, const QString& code, const QDate& today = QDate::currentDate());
+
+using Entries = QList<std::pair<QString, QString>>;
+// The [format] group; a value that is not known is said in `problems`, and the default kept.
+Options parse(const Entries& group, QStringList* problems);
+// A format's name as fyro.ini writes it: "gs1", "none"; nullopt for none of them.
+std::optional<Kind> kindOf(const QString& name);
+
+} // namespace code_format
