@@ -2,6 +2,9 @@
 
     calc_cells.py PORT read    prints the cells from A1 to the last one used, one JSON string a line
     calc_cells.py PORT clear   empties the sheet and selects A1, for the next row of codes
+    calc_cells.py PORT rows    prints each used row from A to the last used column, a JSON list
+                               a line of [text, value, type] for each cell (type: EMPTY, VALUE,
+                               TEXT, FORMULA; the value of a number or a date, as Calc holds it)
 
 Calc listens with --accept=socket,host=127.0.0.1,port=PORT;urp; . Run with the system's Python,
 which has the UNO bridge.
@@ -39,6 +42,11 @@ def main():
     cursor = sheet.createCursor()
     cursor.gotoEndOfUsedArea(False)
     last = cursor.RangeAddress.EndRow
+    if what == "rows":
+        for row in range(last + 1):
+            cells = [sheet.getCellByPosition(col, row) for col in range(cursor.RangeAddress.EndColumn + 1)]
+            print(json.dumps([[c.getString(), c.getValue(), c.Type.value] for c in cells]))
+        return
     for row in range(last + 1):
         print(json.dumps(sheet.getCellByPosition(0, row).getString()))
 

@@ -635,6 +635,58 @@ def profiles_by_window(line, targets):
         fyro.stop()
 
 
+def gs1_into_calc(line, targets):
+    """A GS1 DataMatrix with its symbology identifier, from a reader set to send it, into Calc:
+    the template puts the GTIN, the expiry date and the lot into three cells of one row, and the
+    next code into the next row; a code with a bad check digit goes in as read, and is said."""
+    calc = only_target(targets, "calc")
+    extra = "[format]\nformat=gs1\ntemplate={01}<TAB>{17:iso}<TAB>{10}<ENTER>\n"
+    fyro = Fyro(line, None, 20000, end1="-NULL-", framed=False, name="fyro-gs1", extra=extra)
+    try:
+        fyro.open_port()
+        activate(calc.window)
+        calc.reset()
+        codes = [b"]d2" b"0109506000134352" b"17271231" b"10ABC-1\x1d" b"21S1",
+                 b"]d2" b"0104006381333931" b"17280200" b"10L2"]
+        for code in codes:
+            line.write(code)
+            time.sleep(0.5)
+        rows = lambda: [json.loads(r) for r in calc.calc("rows").stdout.splitlines()]
+        wait_for(lambda: len(rows()) >= 2 and rows()[1][0][0], 15)
+        time.sleep(0.5)
+        got = rows()
+
+        def serial(y, m, d):  # a date as Calc holds it: days from 1899-12-30
+            import datetime
+            return (datetime.date(y, m, d) - datetime.date(1899, 12, 30)).days
+
+        def cell_is(cell, text, value=None):
+            return cell[0] == text or (value is not None and cell[2] == "VALUE" and abs(cell[1] - value) < 1e-6)
+        want = [("09506000134352", 9506000134352, "2027-12-31", serial(2027, 12, 31), "ABC-1"),
+                ("04006381333931", 4006381333931, "2028-02", serial(2028, 2, 1), "L2")]
+        ok = len(got) == 2 and all(
+            len(r) >= 3 and cell_is(r[0], w[0], w[1]) and cell_is(r[1], w[2], w[3]) and cell_is(r[2], w[4])
+            for r, w in zip(got, want))
+        if not ok:
+            log("FAIL: GS1 into Calc: rows %r" % got)
+            failures.append("gs1 into calc")
+            shot("fail gs1 calc")
+        else:
+            log("ok: GS1 into Calc: GTIN, expiry and lot in three cells, a row for each code: %r"
+                % [[c[0] for c in r] for r in got])
+        calc.reset()
+        line.write(b"]d2" b"0109506000134353" b"10X")
+        said = wait_for(lambda: fyro.note("check digit"), 10)
+        wait_for(lambda: calc.received(), 10)
+        if not said or "it should be 2" not in said or calc.received() != ["]d20109506000134353" "10X"]:
+            log("FAIL: GS1 into Calc, a bad check digit: said %r, cells %r" % (said, calc.received()))
+            failures.append("gs1 bad check digit")
+        else:
+            log("ok: GS1 into Calc: a bad check digit goes in as read and is said: %s" % said)
+    finally:
+        fyro.stop()
+
+
 def only_target(targets, kind):
     for k, t in targets.items():
         if k != kind:
@@ -1220,7 +1272,7 @@ def main():
         for scenario in (profiles_by_window, own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
                          line_content, terminal_lines, repeated_keys, late_second_read, late_insertion,
                          killed_while_typing, late_reader, nested_session,
-                         two_fyros):
+                         two_fyros, gs1_into_calc):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue
             try:
