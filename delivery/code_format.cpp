@@ -81,14 +81,18 @@ Options parse(const Entries& group, QStringList* problems)
             o.pattern = value;
         } else if (key == QLatin1String("hri") && (v == QLatin1String("0") || v == QLatin1String("1"))) {
             o.humanReadable = v == QLatin1String("1");
-        } else if (key == QLatin1String("invalid") && (v == QLatin1String("deliver") || v == QLatin1String("drop"))) {
+        } else if (key == QLatin1String("invalid") &&
+                   (v == QLatin1String("deliver") || v == QLatin1String("drop"))) {
             o.dropInvalid = v == QLatin1String("drop");
-        } else if (key == QLatin1String("symbology") && (v == QLatin1String("keep") || v == QLatin1String("strip"))) {
+        } else if (key == QLatin1String("symbology") &&
+                   (v == QLatin1String("keep") || v == QLatin1String("strip"))) {
             o.stripSymbology = v == QLatin1String("strip");
         } else if (key == QLatin1String("hri") || key == QLatin1String("invalid") ||
                    key == QLatin1String("symbology")) {
             unknown(key, v,
-                    key == QLatin1String("hri") ? "0" : key == QLatin1String("invalid") ? "deliver" : "keep");
+                    key == QLatin1String("hri")       ? "0"
+                    : key == QLatin1String("invalid") ? "deliver"
+                                                      : "keep");
         } else if (problems) {
             problems->append(said("[format] %1 in fyro.ini is not known: it is left out.").arg(key));
         }

@@ -37,7 +37,8 @@ struct Outcome {
 
 // What the format makes of a code. A code that is not GS1 (no GS1 identifier, no leading FNC1,
 // and no element string that reads without fault) goes on as read.
-Outcome apply(const Options& options, Kind kind, const QString& code, const QDate& today = QDate::currentDate());
+Outcome apply(const Options& options, Kind kind, const QString& code,
+              const QDate& today = QDate::currentDate());
 
 using Entries = QList<std::pair<QString, QString>>;
 // The [format] group; a value that is not known is said in `problems`, and the default kept.

@@ -16,8 +16,8 @@ public:
         QString window; // class on X11, application id on Wayland
         QString way;    // paste, type or clipboard
         QString result; // delivered, or why not
-        // A GS1 code's fields in the human-readable form, and its faults: two more columns,
-        // on the lines of such codes only.
+        // The symbology identifier a code came with and a GS1 code's fields in the
+        // human-readable form, and its faults: two more columns, on the lines of such codes only.
         QString fields = QString();
         QString faults = QString();
     };

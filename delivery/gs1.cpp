@@ -108,7 +108,8 @@ bool allowed(QChar c, char type)
     case 'Z': // base64url
         return digit || upper || (u >= 'a' && u <= 'z') || u == '-' || u == '_' || u == '=';
     default: // set 82
-        return digit || upper || (u >= 'a' && u <= 'z') || QStringLiteral("!\"%&'()*+,-./:;<=>?_").contains(c);
+        return digit || upper || (u >= 'a' && u <= 'z') ||
+               QStringLiteral("!\"%&'()*+,-./:;<=>?_").contains(c);
     }
 }
 
@@ -198,12 +199,18 @@ QString symbologyName(const QString& id)
     if (id.size() != 3)
         return QString();
     static const QHash<QChar, QString> kNames{
-        {QLatin1Char('A'), QStringLiteral("Code 39")},     {QLatin1Char('C'), QStringLiteral("Code 128")},
-        {QLatin1Char('d'), QStringLiteral("Data Matrix")}, {QLatin1Char('E'), QStringLiteral("EAN/UPC")},
-        {QLatin1Char('e'), QStringLiteral("GS1 DataBar")}, {QLatin1Char('F'), QStringLiteral("Codabar")},
-        {QLatin1Char('G'), QStringLiteral("Code 93")},     {QLatin1Char('I'), QStringLiteral("Interleaved 2 of 5")},
-        {QLatin1Char('J'), QStringLiteral("DotCode")},     {QLatin1Char('L'), QStringLiteral("PDF417")},
-        {QLatin1Char('Q'), QStringLiteral("QR Code")},     {QLatin1Char('z'), QStringLiteral("Aztec")},
+        {QLatin1Char('A'), QStringLiteral("Code 39")},
+        {QLatin1Char('C'), QStringLiteral("Code 128")},
+        {QLatin1Char('d'), QStringLiteral("Data Matrix")},
+        {QLatin1Char('E'), QStringLiteral("EAN/UPC")},
+        {QLatin1Char('e'), QStringLiteral("GS1 DataBar")},
+        {QLatin1Char('F'), QStringLiteral("Codabar")},
+        {QLatin1Char('G'), QStringLiteral("Code 93")},
+        {QLatin1Char('I'), QStringLiteral("Interleaved 2 of 5")},
+        {QLatin1Char('J'), QStringLiteral("DotCode")},
+        {QLatin1Char('L'), QStringLiteral("PDF417")},
+        {QLatin1Char('Q'), QStringLiteral("QR Code")},
+        {QLatin1Char('z'), QStringLiteral("Aztec")},
     };
     const QString name = kNames.value(id.at(1));
     return name.isEmpty() || !isGs1Symbology(id) ? name : name + QStringLiteral(" (GS1)");
@@ -277,7 +284,8 @@ QString isoDate(const QString& v, const QDate& today)
         year += 100;
     if (mm < 1 || mm > 12 || dd > QDate(year, mm, 1).daysInMonth())
         return QString();
-    const QString month = QStringLiteral("%1-%2").arg(year, 4, 10, QLatin1Char('0')).arg(mm, 2, 10, QLatin1Char('0'));
+    const QString month =
+        QStringLiteral("%1-%2").arg(year, 4, 10, QLatin1Char('0')).arg(mm, 2, 10, QLatin1Char('0'));
     return dd ? month + QStringLiteral("-%1").arg(dd, 2, 10, QLatin1Char('0')) : month;
 }
 
@@ -294,7 +302,8 @@ QString filled(const QString& pattern, const Parsed& parsed, const QDate& today)
     QString out;
     for (int i = 0; i < pattern.size(); ++i) {
         const int close = pattern.at(i) == QLatin1Char('{') ? int(pattern.indexOf(QLatin1Char('}'), i)) : -1;
-        const QStringList name = close > i ? pattern.mid(i + 1, close - i - 1).split(QLatin1Char(':')) : QStringList();
+        const QStringList name =
+            close > i ? pattern.mid(i + 1, close - i - 1).split(QLatin1Char(':')) : QStringList();
         const bool iso = name.size() == 2 && name[1] == QLatin1String("iso");
         if (name.isEmpty() || !isDigits(name[0]) || name[0].size() < 2 || name[0].size() > 4 ||
             (name.size() == 2 && !iso) || name.size() > 2) {

@@ -30,16 +30,26 @@ private slots:
     {
         QTest::addColumn<QString>("ai");
         QTest::addColumn<QString>("title");
-        QTest::newRow("SSCC") << "00" << "SSCC";
-        QTest::newRow("GTIN") << "01" << "GTIN";
-        QTest::newRow("lot") << "10" << "BATCH/LOT";
-        QTest::newRow("expiry") << "17" << "USE BY or EXPIRY";
-        QTest::newRow("a range, its first") << "3100" << "NET WEIGHT (kg)";
-        QTest::newRow("a range, its last") << "3105" << "NET WEIGHT (kg)";
-        QTest::newRow("out of the range") << "3106" << "";
-        QTest::newRow("four digits") << "8003" << "GRAI";
-        QTest::newRow("internal, a range of two digits") << "95" << "INTERNAL";
-        QTest::newRow("not an AI") << "40" << "";
+        QTest::newRow("SSCC") << "00"
+                              << "SSCC";
+        QTest::newRow("GTIN") << "01"
+                              << "GTIN";
+        QTest::newRow("lot") << "10"
+                             << "BATCH/LOT";
+        QTest::newRow("expiry") << "17"
+                                << "USE BY or EXPIRY";
+        QTest::newRow("a range, its first") << "3100"
+                                            << "NET WEIGHT (kg)";
+        QTest::newRow("a range, its last") << "3105"
+                                           << "NET WEIGHT (kg)";
+        QTest::newRow("out of the range") << "3106"
+                                          << "";
+        QTest::newRow("four digits") << "8003"
+                                     << "GRAI";
+        QTest::newRow("internal, a range of two digits") << "95"
+                                                         << "INTERNAL";
+        QTest::newRow("not an AI") << "40"
+                                   << "";
     }
     void theTable()
     {
@@ -54,29 +64,57 @@ private slots:
         QTest::addColumn<QString>("data");
         QTest::addColumn<QString>("fields");
         QTest::addColumn<QString>("faults");
-        QTest::newRow("GTIN, expiry, lot") << "0109506000134352172012251" "0ABC123"
-                                           << "01=09506000134352 17=201225 10=ABC123" << "";
+        QTest::newRow("GTIN, expiry, lot") << "0109506000134352172012251"
+                                              "0ABC123"
+                                           << "01=09506000134352 17=201225 10=ABC123"
+                                           << "";
         QTest::newRow("lot before expiry needs its GS") << "010950600013435210ABC123" + GS + "17201225"
-                                                        << "01=09506000134352 10=ABC123 17=201225" << "";
-        QTest::newRow("SSCC") << "00106141411234567897" << "00=106141411234567897" << "";
+                                                        << "01=09506000134352 10=ABC123 17=201225"
+                                                        << "";
+        QTest::newRow("SSCC") << "00106141411234567897"
+                              << "00=106141411234567897"
+                              << "";
         QTest::newRow("a weight with its decimals") << "01095060001343523103000125"
-                                                    << "01=09506000134352 3103=000125" << "";
-        QTest::newRow("day 00: no day given") << "0109506000134352" "17271200" << "01=09506000134352 17=271200" << "";
-        QTest::newRow("a lot of 20, the most") << "10ABCDEFGHIJ0123456789" << "10=ABCDEFGHIJ0123456789" << "";
-        QTest::newRow("bad check digit") << "0109506000134353" << "01=09506000134353"
+                                                    << "01=09506000134352 3103=000125"
+                                                    << "";
+        QTest::newRow("day 00: no day given") << "0109506000134352"
+                                                 "17271200"
+                                              << "01=09506000134352 17=271200"
+                                              << "";
+        QTest::newRow("a lot of 20, the most") << "10ABCDEFGHIJ0123456789"
+                                               << "10=ABCDEFGHIJ0123456789"
+                                               << "";
+        QTest::newRow("bad check digit") << "0109506000134353"
+                                         << "01=09506000134353"
                                          << "the check digit of (01) is 3, it should be 2";
-        QTest::newRow("bad date") << "0109506000134352" "17201340" << "01=09506000134352 17=201340"
+        QTest::newRow("bad date") << "0109506000134352"
+                                     "17201340"
+                                  << "01=09506000134352 17=201340"
                                   << "(17) 201340 is not a date";
-        QTest::newRow("30 February") << "17270230" << "17=270230" << "(17) 270230 is not a date";
-        QTest::newRow("a lot of 21: GS missing") << "10ABCDEFGHIJ0123456789X" << "10=ABCDEFGHIJ0123456789X"
-                                                 << "(10) is longer than 20 characters: a GS may be missing after it";
-        QTest::newRow("short GTIN") << "01123" << "01=123" << "(01) has 3 characters, it needs 14";
-        QTest::newRow("unknown AI") << "0109506000134352" "4712" << "01=09506000134352" << "no AI begins with 4712";
-        QTest::newRow("a character not in set 82") << "10AB~C" << "10=AB~C"
-                                                   << "(10) holds \u201c~\u201d, which GS1 does not allow there";
-        QTest::newRow("letters in a number") << "0109506000I34352" << "01=09506000I34352"
+        QTest::newRow("30 February") << "17270230"
+                                     << "17=270230"
+                                     << "(17) 270230 is not a date";
+        QTest::newRow("a lot of 21: GS missing")
+            << "10ABCDEFGHIJ0123456789X"
+            << "10=ABCDEFGHIJ0123456789X"
+            << "(10) is longer than 20 characters: a GS may be missing after it";
+        QTest::newRow("short GTIN") << "01123"
+                                    << "01=123"
+                                    << "(01) has 3 characters, it needs 14";
+        QTest::newRow("unknown AI") << "0109506000134352"
+                                       "4712"
+                                    << "01=09506000134352"
+                                    << "no AI begins with 4712";
+        QTest::newRow("a character not in set 82")
+            << "10AB~C"
+            << "10=AB~C"
+            << "(10) holds \u201c~\u201d, which GS1 does not allow there";
+        QTest::newRow("letters in a number") << "0109506000I34352"
+                                             << "01=09506000I34352"
                                              << "(01) holds \u201cI\u201d, which GS1 does not allow there";
-        QTest::newRow("a fixed AI that needs its GS") << "426276" "10AB" << "426=276 10=AB"
+        QTest::newRow("a fixed AI that needs its GS") << "426276"
+                                                         "10AB"
+                                                      << "426=276 10=AB"
                                                       << "a GS should follow (426)";
     }
     void elementStrings()
@@ -130,26 +168,46 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("symbology");
         QTest::addColumn<bool>("drop");
-        const QString dm = "]d2" "0109506000134352" "17271231" "10ABC" + GS + "21S1";
-        QTest::newRow("template, DataMatrix") << "template={01}<TAB>{17:iso}<TAB>{10}<ENTER>" << dm
-                                              << "09506000134352\t2027-12-31\tABC\r" << "]d2" << false;
-        QTest::newRow("a field the code lacks is empty") << "template={01}|{15}|{21}" << dm
-                                                         << "09506000134352||S1" << "]d2" << false;
+        const QString dm = "]d2"
+                           "0109506000134352"
+                           "17271231"
+                           "10ABC" +
+                           GS + "21S1";
+        QTest::newRow("template, DataMatrix")
+            << "template={01}<TAB>{17:iso}<TAB>{10}<ENTER>" << dm << "09506000134352\t2027-12-31\tABC\r"
+            << "]d2" << false;
+        QTest::newRow("a field the code lacks is empty")
+            << "template={01}|{15}|{21}" << dm << "09506000134352||S1"
+            << "]d2" << false;
         QTest::newRow("human-readable") << "hri=1" << dm << "(01)09506000134352(17)271231(10)ABC(21)S1"
                                         << "]d2" << false;
         QTest::newRow("no template: as read") << "" << dm << dm << "]d2" << false;
         QTest::newRow("leading FNC1, no identifier") << "hri=1" << GS + "0109506000134352"
-                                                      << "(01)09506000134352" << "" << false;
-        QTest::newRow("an element string alone") << "hri=1" << "0109506000134352" << "(01)09506000134352" << ""
-                                                 << false;
-        QTest::newRow("an ordinary code goes as read") << "hri=1" << "ABC-123" << "ABC-123" << "" << false;
-        QTest::newRow("an EAN-13 with its identifier is not GS1")
-            << "hri=1" << "]E04006381333931" << "]E04006381333931" << "" << false;
-        QTest::newRow("stripped on every code") << "symbology=strip" << "]E04006381333931" << "4006381333931"
+                                                     << "(01)09506000134352"
+                                                     << "" << false;
+        QTest::newRow("an element string alone") << "hri=1"
+                                                 << "0109506000134352"
+                                                 << "(01)09506000134352"
+                                                 << "" << false;
+        QTest::newRow("an ordinary code goes as read") << "hri=1"
+                                                       << "ABC-123"
+                                                       << "ABC-123"
+                                                       << "" << false;
+        QTest::newRow("an EAN-13 with its identifier is not GS1") << "hri=1"
+                                                                  << "]E04006381333931"
+                                                                  << "]E04006381333931"
+                                                                  << "" << false;
+        QTest::newRow("stripped on every code") << "symbology=strip"
+                                                << "]E04006381333931"
+                                                << "4006381333931"
                                                 << "]E0" << false;
-        QTest::newRow("a fault: delivered as read") << "hri=1" << "]C10109506000134353" << "]C10109506000134353"
+        QTest::newRow("a fault: delivered as read") << "hri=1"
+                                                    << "]C10109506000134353"
+                                                    << "]C10109506000134353"
                                                     << "]C1" << false;
-        QTest::newRow("a fault: dropped") << "invalid=drop" << "]C10109506000134353" << "]C10109506000134353"
+        QTest::newRow("a fault: dropped") << "invalid=drop"
+                                          << "]C10109506000134353"
+                                          << "]C10109506000134353"
                                           << "]C1" << true;
     }
     void theStep()
@@ -176,10 +234,15 @@ private slots:
         QTest::addColumn<int>("reader"); // -1 none, else code_format::Kind
         QTest::addColumn<QString>("text");
         QTest::newRow("[format]'s, then the rule on what it made") << "calc" << -1 << "<9506000134352|ABC>";
-        QTest::newRow("the profile's none") << "plain" << -1 << "<]C10109506000134352" "10ABC>";
-        QTest::newRow("the reader's none") << "calc" << int(code_format::Kind::None) << "<]C10109506000134352" "10ABC>";
+        QTest::newRow("the profile's none") << "plain" << -1
+                                            << "<]C10109506000134352"
+                                               "10ABC>";
+        QTest::newRow("the reader's none") << "calc" << int(code_format::Kind::None)
+                                           << "<]C10109506000134352"
+                                              "10ABC>";
         QTest::newRow("the profile over the reader") << "plain" << int(code_format::Kind::Gs1)
-                                                     << "<]C10109506000134352" "10ABC>";
+                                                     << "<]C10109506000134352"
+                                                        "10ABC>";
     }
     void inThePlan()
     {
@@ -192,10 +255,13 @@ private slots:
         QCOMPARE(problems, QStringList());
         DeliveryOptions options;
         options.format = code_format::parse({{"format", "gs1"}, {"template", "{01}|{10}"}}, &problems);
-        PlanSituation s{DeliveryForm{"<", ">", 1, 0, 0}, options, {window}, &profiles, &rules, true, true, true};
+        PlanSituation s{
+            DeliveryForm{"<", ">", 1, 0, 0}, options, {window}, &profiles, &rules, true, true, true};
         if (reader >= 0)
             s.readerFormat = code_format::Kind(reader);
-        const CodePlan plan = planCode(QStringLiteral("]C10109506000134352" "10ABC"), s);
+        const CodePlan plan = planCode(QStringLiteral("]C10109506000134352"
+                                                      "10ABC"),
+                                       s);
         QTEST(plan.delivery.text, "text");
     }
 
@@ -207,13 +273,15 @@ private slots:
         scan.decoded = QStringLiteral("]C10109506000134353");
         scan.text = scan.decoded;
         scan.way = Scan::Way::Paste;
+        scan.symbology = QStringLiteral("]C1");
         scan.fields = {{QStringLiteral("01"), QStringLiteral("09506000134353")}};
         scan.faults = QStringList{QStringLiteral("the check digit of (01) is 3, it should be 2")};
         QCOMPARE(CodeLog::line(QStringLiteral("T"), CodeLog::entryOf(scan)),
-                 QStringLiteral("T,ttyS0,]C10109506000134353,,paste,delivered,(01)09506000134353,"
+                 QStringLiteral("T,ttyS0,]C10109506000134353,,paste,delivered,]C1 (01)09506000134353,"
                                 "\"the check digit of (01) is 3, it should be 2\"\n"));
         scan.fields.clear();
         scan.faults.clear();
+        scan.symbology.clear();
         QCOMPARE(CodeLog::line(QStringLiteral("T"), CodeLog::entryOf(scan)).count(QLatin1Char(',')), 5);
     }
 

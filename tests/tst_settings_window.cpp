@@ -307,6 +307,32 @@ private slots:
         QVERIFY(config.extras.profiles[1].window.match(QStringLiteral("org.gnome.Calculator")).hasMatch());
     }
 
+    // The format of the codes: the template written as typed, braces, <, > and all; the code tried.
+    void theFormat()
+    {
+        TempCwd dir;
+        dir.writeIni(kNine);
+        SettingsWindow w(settings::kFileName, {{}, {}});
+        pick(fieldOf<QComboBox>(w, "format", "format"), QStringLiteral("gs1"));
+        fieldOf<QLineEdit>(w, "format", "template")->setText(QStringLiteral("{01};{17:iso}<TAB>{10}<ENTER>"));
+        w.findChild<QLineEdit*>(QStringLiteral("m_tryFormat"))
+            ->setText(QStringLiteral("]d20109506000134352"
+                                     "17271231"
+                                     "10AB"));
+        const QString tried = w.findChild<QLabel*>(QStringLiteral("m_triedFormat"))->text();
+        QVERIFY2(tried.contains(QLatin1String("(01) 09506000134352  GTIN")), qPrintable(tried));
+        QVERIFY2(tried.endsWith(QLatin1String("09506000134352;2027-12-31<TAB>AB<CR>")), qPrintable(tried));
+        w.addReader();
+        pick(fieldOf<QComboBox>(w, "reader2", "port"), QStringLiteral("ttyUSB1"));
+        pick(fieldOf<QComboBox>(w, "reader2", "format"), QStringLiteral("none"));
+        QVERIFY(w.save());
+        QCOMPARE(dir.readIni(), kNine + "\n[format]\nformat=gs1\ntemplate={01};{17:iso}<TAB>{10}<ENTER>\n"
+                                        "\n[reader2]\nport=ttyUSB1\nformat=none\n");
+        const settings::Config config = settings::load(settings::kFileName);
+        QCOMPARE(config.delivery.format.pattern, QStringLiteral("{01};{17:iso}<TAB>{10}<ENTER>"));
+        QCOMPARE(config.readers[0].format, std::optional<code_format::Kind>(code_format::Kind::None));
+    }
+
     // A name taken by a FIFO is neither waited on nor written, and says why.
     void notARegularFile()
     {

@@ -1,5 +1,6 @@
 #include "ui/settings_window.h"
 
+#include "delivery/code_format.h"
 #include "delivery/code_rules.h"
 #include "delivery/control_names.h"
 #include "delivery/delivery_choice.h"
@@ -84,6 +85,8 @@ const QStringList kEndKeys{QStringLiteral("None"), QStringLiteral("Enter"), QStr
                            QStringLiteral("Up"),   QStringLiteral("Down"),  QStringLiteral("Left"),
                            QStringLiteral("Right")};
 
+const QStringList kFormats{QStringLiteral("gs1"), QStringLiteral("none")};
+
 QLabel* problemLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -146,6 +149,7 @@ SettingsWindow::SettingsWindow(const QString& fileName, Sources sources, QWidget
     buildReaders(m_file);
     buildRules(m_file);
     buildProfiles(m_file);
+    buildFormat();
     buildData();
     buildDelivery();
     buildRecord(m_file);
@@ -286,6 +290,8 @@ QWidget* SettingsWindow::readerPage(const QString& group, const QByteArray& file
     form->addRow(words("Suffi&x:"), text(group, QStringLiteral("suffix"), raw, dialogs));
     form->addRow(words("End key &1:"), choice(group, QStringLiteral("endkey1"), raw, kEndKeys, dialogs));
     form->addRow(words("End key &2:"), choice(group, QStringLiteral("endkey2"), raw, kEndKeys, dialogs));
+    form->addRow(words("F&ormat:"),
+                 choice(group, QStringLiteral("format"), raw, kFormats, words("as in Format")));
     return page;
 }
 
@@ -383,6 +389,8 @@ QWidget* SettingsWindow::profilePage(const QString& group, const QByteArray& fil
     form->addRow(words("Wa&y:"),
                  choice(group, QStringLiteral("method"), true,
                         {QStringLiteral("paste"), QStringLiteral("type")}, words("as in Delivery")));
+    form->addRow(words("F&ormat:"),
+                 choice(group, QStringLiteral("format"), true, kFormats, words("as in Format")));
     return page;
 }
 
@@ -555,6 +563,76 @@ void SettingsWindow::tryRules()
     }
 }
 
+void SettingsWindow::buildFormat()
+{
+    auto* page = new QWidget(this);
+    auto* form = new QFormLayout(page);
+    const QString g = QStringLiteral("format");
+    form->addRow(
+        words("F&ormat of the codes:"),
+        choice(g, QStringLiteral("format"), true, {QStringLiteral("gs1")}, words("none: each code as read")));
+    form->addRow(words("T&emplate:"), text(g, QStringLiteral("template"), true,
+                                           QStringLiteral("{01}<TAB>{17:iso}<TAB>{10}<ENTER>")));
+    addFlag(g, QStringLiteral("hri"), true, false,
+            words("Without a template, the &human-readable form: (01)\u2026(17)\u2026"), page);
+    form->addRow(words("A code with a &fault:"),
+                 choice(g, QStringLiteral("invalid"), true, {QStringLiteral("drop")},
+                        words("deliver: as read, and said")));
+    form->addRow(words("S&ymbology identifiers:"), choice(g, QStringLiteral("symbology"), true,
+                                                          {QStringLiteral("strip")}, words("keep: as sent")));
+    m_tryFormat = new QLineEdit(page);
+    m_tryFormat->setObjectName(QStringLiteral("m_tryFormat"));
+    m_tryFormat->setPlaceholderText(words("a code, control characters as <CR>, <GS>, \u2026"));
+    m_tryFormat->setAccessibleName(words("A code to try the format on"));
+    m_triedFormat = new QLabel(page);
+    m_triedFormat->setObjectName(QStringLiteral("m_triedFormat"));
+    m_triedFormat->setWordWrap(true);
+    m_triedFormat->setTextFormat(Qt::PlainText);
+    m_triedFormat->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_triedFormat->setAccessibleName(words("What the format makes of it"));
+    connect(m_tryFormat, &QLineEdit::textChanged, this, &SettingsWindow::tryFormat);
+    for (const Field& f : m_fields) {
+        if (f.group != g)
+            continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(f.widget))
+            connect(edit, &QLineEdit::textChanged, this, &SettingsWindow::tryFormat);
+        else if (auto* box = qobject_cast<QComboBox*>(f.widget))
+            connect(box, &QComboBox::currentTextChanged, this, &SettingsWindow::tryFormat);
+        else if (auto* flag = qobject_cast<QCheckBox*>(f.widget))
+            connect(flag, &QCheckBox::toggled, this, &SettingsWindow::tryFormat);
+    }
+    auto* tryLabel = new QLabel(words("T&ry:"), page);
+    tryLabel->setBuddy(m_tryFormat);
+    form->addRow(tryLabel, m_tryFormat);
+    form->addRow(QString(), m_triedFormat);
+    auto* problems = problemLabel(page);
+    m_problemLabels << problems;
+    form->addRow(problems);
+    m_tabs->addTab(page, words("Format"));
+}
+
+void SettingsWindow::tryFormat()
+{
+    code_format::Entries group;
+    for (const Field& f : m_fields)
+        if (f.group == QLatin1String("format") && !f.value().isEmpty())
+            group.append({f.key, f.value()});
+    const code_format::Options options = code_format::parse(group, nullptr);
+    const QString code = control_names::unnamed(m_tryFormat->text());
+    if (code.isEmpty()) {
+        m_triedFormat->clear();
+        return;
+    }
+    const code_format::Outcome out = code_format::apply(options, options.kind, code);
+    QStringList lines;
+    for (const gs1::Field& field : out.fields)
+        lines << QStringLiteral("(%1) %2  %3")
+                     .arg(field.ai, control_names::namedText(field.value), gs1::title(field.ai));
+    lines << out.faults;
+    lines << (out.drop ? words("left out") : control_names::namedText(out.text));
+    m_triedFormat->setText(lines.join(QLatin1Char('\n')));
+}
+
 void SettingsWindow::buildData()
 {
     auto* page = new QWidget(this);
@@ -655,11 +733,13 @@ SettingsWindow::Changes SettingsWindow::changes() const
 void SettingsWindow::showProblems(const QStringList& problems, const QStringList& rowKeys)
 {
     Q_UNUSED(rowKeys);
-    enum { Readers, Rules, Windows, Data, Delivery, Record };
-    QList<QStringList> byTab{{}, {}, {}, {}, {}, {}};
+    enum { Readers, Rules, Windows, Format, Data, Delivery, Record };
+    QList<QStringList> byTab{{}, {}, {}, {}, {}, {}, {}};
     for (const QString& p : problems) {
         if (p.contains(QLatin1String("[reader")) || p.contains(QLatin1String("[line]")))
             byTab[Readers] << p;
+        else if (p.contains(QLatin1String("[format]")))
+            byTab[Format] << p;
         else if (p.contains(QLatin1String("[rules]")))
             byTab[Rules] << p;
         else if (p.contains(QLatin1String("[profile")))

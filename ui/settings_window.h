@@ -64,6 +64,8 @@ private:
     void buildReaders(const QByteArray& file);
     void buildRules(const QByteArray& file);
     void buildProfiles(const QByteArray& file);
+    void buildFormat();
+    void tryFormat();
     void buildData();
     void buildDelivery();
     void buildRecord(const QByteArray& file);
@@ -101,6 +103,8 @@ private:
     QStringList m_ruleKeys; // the numbered keys of [rules] as read, in number order
     QStringList m_initialRules;
     QLineEdit* m_try = nullptr;
+    QLineEdit* m_tryFormat = nullptr;
+    QLabel* m_triedFormat = nullptr;
     QList<QLabel*> m_problemLabels; // one a tab
     QLabel* m_status = nullptr;
     QString m_statusText;

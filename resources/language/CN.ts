@@ -769,5 +769,113 @@ Settings: %3</source>
             <numerusform>未保存：%n 个值无法使用，已在所在位置标出。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Format</source>
+        <translation>格式</translation>
+    </message>
+    <message>
+        <source>F&amp;ormat:</source>
+        <translation>格式(&amp;O)：</translation>
+    </message>
+    <message>
+        <source>as in Format</source>
+        <translation>与“格式”页相同</translation>
+    </message>
+    <message>
+        <source>F&amp;ormat of the codes:</source>
+        <translation>条码的格式(&amp;O)：</translation>
+    </message>
+    <message>
+        <source>none: each code as read</source>
+        <translation>none：每个条码按读到的样子</translation>
+    </message>
+    <message>
+        <source>T&amp;emplate:</source>
+        <translation>模板(&amp;E)：</translation>
+    </message>
+    <message>
+        <source>Without a template, the &amp;human-readable form: (01)…(17)…</source>
+        <translation>没有模板时，用人可读的形式(&amp;H)：(01)…(17)…</translation>
+    </message>
+    <message>
+        <source>A code with a &amp;fault:</source>
+        <translation>有错误的条码(&amp;F)：</translation>
+    </message>
+    <message>
+        <source>deliver: as read, and said</source>
+        <translation>deliver：按读到的样子送出，并提示</translation>
+    </message>
+    <message>
+        <source>S&amp;ymbology identifiers:</source>
+        <translation>码制标识符(&amp;Y)：</translation>
+    </message>
+    <message>
+        <source>keep: as sent</source>
+        <translation>keep：保持发送的样子</translation>
+    </message>
+    <message>
+        <source>A code to try the format on</source>
+        <translation>用来试用格式的条码</translation>
+    </message>
+    <message>
+        <source>What the format makes of it</source>
+        <translation>格式处理后的结果</translation>
+    </message>
+    <message>
+        <source>T&amp;ry:</source>
+        <translation>试用(&amp;R)：</translation>
+    </message>
+    <message>
+        <source>The code %1 from %2 is not a good GS1 code (%3): it was left out.</source>
+        <translation>来自 %2 的条码 %1 不是正确的 GS1 条码（%3）：已略去。</translation>
+    </message>
+    <message>
+        <source>The code %1 from %2 is not a good GS1 code (%3): it went on as read.</source>
+        <translation>来自 %2 的条码 %1 不是正确的 GS1 条码（%3）：已按读到的样子送出。</translation>
+    </message>
+    <message>
+        <source>The value %1 of [format] %2 in fyro.ini is not known; %3 is used.</source>
+        <translation>fyro.ini 中 [format] %2 的值 %1 未知；使用 %3。</translation>
+    </message>
+    <message>
+        <source>[format] %1 in fyro.ini is not known: it is left out.</source>
+        <translation>fyro.ini 中的 [format] %1 未知：已忽略。</translation>
+    </message>
+    <message>
+        <source>(%1) holds “%2”, which GS1 does not allow there</source>
+        <translation>(%1) 含有“%2”，GS1 不允许在此使用</translation>
+    </message>
+    <message>
+        <source>the check digit of (%1) is %2, it should be %3</source>
+        <translation>(%1) 的校验位是 %2，应为 %3</translation>
+    </message>
+    <message>
+        <source>(%1) %2 is not a date</source>
+        <translation>(%1) %2 不是日期</translation>
+    </message>
+    <message>
+        <source>(%1) %2 is not a time</source>
+        <translation>(%1) %2 不是时间</translation>
+    </message>
+    <message>
+        <source>(%1) has %2 characters, it needs %3</source>
+        <translation>(%1) 有 %2 个字符，需要 %3 个</translation>
+    </message>
+    <message>
+        <source>no AI begins with %1</source>
+        <translation>没有以 %1 开头的 AI</translation>
+    </message>
+    <message>
+        <source>(%1) is longer than %2 characters: a GS may be missing after it</source>
+        <translation>(%1) 超过 %2 个字符：其后可能缺少 GS</translation>
+    </message>
+    <message>
+        <source>a GS should follow (%1)</source>
+        <translation>(%1) 之后应有 GS</translation>
+    </message>
+    <message>
+        <source>%1 is neither gs1 nor none</source>
+        <translation>%1 既不是 gs1 也不是 none</translation>
+    </message>
 </context>
 </TS>
