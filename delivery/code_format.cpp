@@ -19,10 +19,43 @@ QString controlsOf(QString pattern)
     pattern.replace(QLatin1String("<ENTER>"), QLatin1String("<CR>"), Qt::CaseInsensitive);
     return control_names::unnamed(pattern);
 }
+
+// A licence or identity card: the template's text of it, and nothing else of it kept.
+Outcome card(const Options& options, const QString& code, const QDate& today)
+{
+    Outcome out;
+    out.text = code;
+    if (!aamva::looksLikeCard(code))
+        return out;
+    out.personal = true;
+    out.text.clear();
+    bool ok = false;
+    QString why;
+    const aamva::Card card = aamva::parse(code, &ok, &why);
+    if (!ok) {
+        // Never delivered as read: the whole card would go where only its template may.
+        out.faults << why;
+        out.drop = true;
+        return out;
+    }
+    QStringList named;
+    out.text = controlsOf(aamva::filled(options.cardPattern, card, &named));
+    for (const QString& element : named)
+        out.fields << gs1::Field{element, card.elements.value(element)};
+    if (aamva::expired(card, today))
+        out.warnings << said("the card expired on %1")
+                            .arg(aamva::dateOf(card, QStringLiteral("DBA")).toString(Qt::ISODate));
+    const int years = aamva::age(card, today);
+    if (options.minAge > 0 && years >= 0 && years < options.minAge)
+        out.warnings << said("its holder is %1, under %2").arg(years).arg(options.minAge);
+    return out;
+}
 } // namespace
 
 Outcome apply(const Options& options, Kind kind, const QString& code, const QDate& today)
 {
+    if (kind == Kind::Aamva)
+        return card(options, code, today);
     Outcome out;
     out.text = code;
     const QString id = gs1::symbologyOf(code);
@@ -57,6 +90,8 @@ std::optional<Kind> kindOf(const QString& name)
 {
     if (name.compare(QLatin1String("gs1"), Qt::CaseInsensitive) == 0)
         return Kind::Gs1;
+    if (name.compare(QLatin1String("aamva"), Qt::CaseInsensitive) == 0)
+        return Kind::Aamva;
     if (name.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
         return Kind::None;
     return std::nullopt;
@@ -79,6 +114,10 @@ Options parse(const Entries& group, QStringList* problems)
                 unknown(key, v, "none");
         } else if (key == QLatin1String("template")) {
             o.pattern = value;
+        } else if (key == QLatin1String("card")) {
+            o.cardPattern = value;
+        } else if (key == QLatin1String("minage") && v.toInt() > 0 && v.toInt() < 150) {
+            o.minAge = v.toInt();
         } else if (key == QLatin1String("hri") && (v == QLatin1String("0") || v == QLatin1String("1"))) {
             o.humanReadable = v == QLatin1String("1");
         } else if (key == QLatin1String("invalid") &&
@@ -88,10 +127,11 @@ Options parse(const Entries& group, QStringList* problems)
                    (v == QLatin1String("keep") || v == QLatin1String("strip"))) {
             o.stripSymbology = v == QLatin1String("strip");
         } else if (key == QLatin1String("hri") || key == QLatin1String("invalid") ||
-                   key == QLatin1String("symbology")) {
+                   key == QLatin1String("symbology") || key == QLatin1String("minage")) {
             unknown(key, v,
                     key == QLatin1String("hri")       ? "0"
                     : key == QLatin1String("invalid") ? "deliver"
+                    : key == QLatin1String("minage")  ? "none"
                                                       : "keep");
         } else if (problems) {
             problems->append(said("[format] %1 in fyro.ini is not known: it is left out.").arg(key));

@@ -3,6 +3,7 @@
 // the user's template or in its human-readable form; symbology identifiers taken off.
 #pragma once
 
+#include "delivery/aamva.h"
 #include "delivery/gs1.h"
 
 #include <QDate>
@@ -16,7 +17,7 @@
 namespace code_format
 {
 
-enum class Kind { None, Gs1 };
+enum class Kind { None, Gs1, Aamva };
 
 // The [format] group.
 struct Options {
@@ -25,14 +26,20 @@ struct Options {
     bool humanReadable = false;  // hri=1, where there is no template: (01)…(17)…
     bool dropInvalid = false;    // invalid=drop: a code with a fault is left out, not delivered as read
     bool stripSymbology = false; // symbology=strip: an identifier (]C1, ]d2, …) is taken off every code
+    QString cardPattern = QStringLiteral("{DAQ}"); // card=: what a licence or identity card becomes
+    int minAge = 0;                                // minage=: a card of a younger holder is said
 };
 
 struct Outcome {
     QString text;      // what goes on to the cleaning and the rules
     QString symbology; // the identifier the code came with, where one was recognised
     QList<gs1::Field> fields;
-    QStringList faults; // of a GS1 code, each naming the AI
-    bool drop = false;  // a fault, and invalid=drop
+    QStringList faults;   // of a GS1 code, each naming the AI; of a card, why it cannot be read
+    QStringList warnings; // of a card that was read: expired, or its holder under the age set
+    bool drop = false;    // a fault, and invalid=drop (a card that cannot be read, always)
+    // A card: personal data, of which nothing but what the template delivers may be kept, shown
+    // or recorded; `fields` then hold only the elements the template names.
+    bool personal = false;
 };
 
 // What the format makes of a code. A code that is not GS1 (no GS1 identifier, no leading FNC1,
@@ -43,7 +50,7 @@ Outcome apply(const Options& options, Kind kind, const QString& code,
 using Entries = QList<std::pair<QString, QString>>;
 // The [format] group; a value that is not known is said in `problems`, and the default kept.
 Options parse(const Entries& group, QStringList* problems);
-// A format's name as fyro.ini writes it: "gs1", "none"; nullopt for none of them.
+// A format's name as fyro.ini writes it: "gs1", "aamva", "none"; nullopt for none of them.
 std::optional<Kind> kindOf(const QString& name);
 
 } // namespace code_format

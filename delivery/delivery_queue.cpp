@@ -1,5 +1,7 @@
 #include "delivery/delivery_queue.h"
 
+#include "delivery/aamva.h"
+
 #include "delivery/paste_delivery.h"
 #include "delivery/type_delivery.h"
 
@@ -93,6 +95,12 @@ Scan DeliveryQueue::recordOf(const Block& block, DeliveryForm* form) const
 
 void DeliveryQueue::finish(Scan& scan, Scan::Result result)
 {
+    // A card that never had its turn (dropped at Close, or with too many waiting) is not kept
+    // whole in the record either.
+    if (scan.way == Scan::Way::None && aamva::looksLikeCard(scan.decoded)) {
+        scan.bytes.clear();
+        scan.decoded.clear();
+    }
     scan.result = result;
     emit finished(scan);
 }
@@ -178,6 +186,12 @@ bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
     scan.symbology = plan.format.symbology;
     scan.fields = plan.format.fields;
     scan.faults = plan.format.faults;
+    scan.warnings = plan.format.warnings;
+    if (plan.format.personal) {
+        // A card: of it the record keeps what the template made, and nothing more.
+        scan.bytes.clear();
+        scan.decoded = plan.format.text;
+    }
     scan.profile = plan.profile;
     scan.way = plan.way;
     scan.changes = d.changes;

@@ -39,6 +39,7 @@ struct Scan {
     QString symbology;        // the identifier it came with (]C1, ]d2, …), where one was recognised
     QList<gs1::Field> fields; // a GS1 code's fields, in its order
     QStringList faults;       // what is wrong with them, each naming the AI
+    QStringList warnings;     // of a card: expired, or its holder under the age set
     unsigned changes = 0;     // code_content::Change bits: what the cleaning changed or left out
     QString code;             // after the cleaning and the rules, without prefix and suffix
     QString leftOutBy;        // the rule that left it out, as written ("skip/^T/", "repeat=500")

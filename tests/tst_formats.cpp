@@ -285,6 +285,69 @@ private slots:
         QCOMPARE(CodeLog::line(QStringLiteral("T"), CodeLog::entryOf(scan)).count(QLatin1Char(',')), 5);
     }
 
+    // Cards of our own in the layout of the AAMVA standard: a US card (dates MMDDCCYY), a Canadian
+    // one (CCYYMMDD), one whose reader turned its line feeds into CRs, one cut short.
+    void cards_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("drop");
+        const QString us = QStringLiteral(
+            "@\n\x1e\rANSI 636014090102DL00410280ZC03210024DLDAQD1234562\nDCSPUBLIC\nDDEN\nDACJOHN\nDDFN\n"
+            "DADQUINCY\nDDGN\nDCAC\nDCBNONE\nDCDNONE\nDBD08242015\nDBB01311970\nDBA01312035\nDBC1\nDAU070 "
+            "IN\n"
+            "DAYBRO\nDAG123 MAIN STREET\nDAISACRAMENTO\nDAJCA\nDAK958220000  \nDCF083DU0001\nDCGUSA\n"
+            "DDAF\nDDB08292017\rZCZCAY\nZCBCORR LENS\r");
+        const QString pattern = QStringLiteral("{DAQ}<TAB>{DCS}<TAB>{DAC}<TAB>{DBB:iso}<ENTER>");
+        QTest::newRow("US") << us << "D1234562\tPUBLIC\tJOHN\t1970-01-31\r"
+                            << "DAQ=D1234562 DCS=PUBLIC DAC=JOHN DBB=01311970"
+                            << "" << false;
+        QString cr = us;
+        cr.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        QTest::newRow("line feeds as CRs") << cr << "D1234562\tPUBLIC\tJOHN\t1970-01-31\r"
+                                           << "DAQ=D1234562 DCS=PUBLIC DAC=JOHN DBB=01311970"
+                                           << "" << false;
+        QTest::newRow("Canadian, expired, under age")
+            << QStringLiteral(
+                   "@\n\x1e\rANSI 636012080002DL00410090ZO01310010DLDAQ123456789\nDCSDOE\nDACJANE\n"
+                   "DBB20100215\nDBA20250215\nDCGCAN\r")
+            << "123456789\tDOE\tJANE\t2010-02-15\r"
+            << "DAQ=123456789 DCS=DOE DAC=JANE DBB=20100215"
+            << "the card expired on 2025-02-15; its holder is 16, under 21" << false;
+        QTest::newRow("cut short") << QStringLiteral("@\n\x1e\rANSI 6360") << ""
+                                   << ""
+                                   << "its header names no issuer and version" << true;
+        QTest::newRow("no subfile") << QStringLiteral("@\n\x1e\rANSI 636014090102ZC00410024ZCZCAY\r") << ""
+                                    << ""
+                                    << "it holds no DL or ID subfile" << true;
+        QTest::newRow("a barcode, not a card") << QStringLiteral("4006381333931") << "4006381333931"
+                                               << ""
+                                               << "" << false;
+        Q_UNUSED(pattern);
+    }
+    void cards()
+    {
+        QFETCH(QString, card);
+        QStringList problems;
+        const code_format::Options options =
+            code_format::parse({{"format", "aamva"},
+                                {"card", "{DAQ}<TAB>{DCS}<TAB>{DAC}<TAB>{DBB:iso}<ENTER>"},
+                                {"minage", "21"}},
+                               &problems);
+        QCOMPARE(problems, QStringList());
+        const code_format::Outcome out = code_format::apply(options, options.kind, card, QDate(2027, 1, 5));
+        QTEST(out.text, "text");
+        QStringList fields;
+        for (const gs1::Field& f : out.fields)
+            fields << f.ai + QLatin1Char('=') + f.value;
+        QTEST(fields.join(QLatin1Char(' ')), "fields");
+        QTEST((out.faults + out.warnings).join(QLatin1String("; ")), "said");
+        QTEST(out.drop, "drop");
+        QCOMPARE(out.personal, aamva::looksLikeCard(card));
+    }
+
     void unknownValuesAreSaid()
     {
         QStringList problems;

@@ -613,6 +613,44 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
     }
+
+    // A licence: typed by its template, and nothing else of it kept, in the record of the code
+    // nor in the CSV record; a card dropped at Close is not kept whole either.
+    void aCardIsKeptOnlyAsItsTemplate()
+    {
+        TempCwd dir;
+        TypingRig rig;
+        DeliveryOptions options{DeliveryMethod::Type, defaultTypeIn(), false, {}};
+        options.format = code_format::parse({{"format", "aamva"}, {"card", "{DAQ};{DBB:iso}"}}, nullptr);
+        rig.queue.setOptions(options);
+        auto log = std::make_shared<CodeLog>();
+        QVERIFY(log->open(QDir::current().filePath("codes.csv"), nullptr));
+        QList<Scan> scans;
+        QObject::connect(&rig.queue, &DeliveryQueue::finished, [log, &scans](const Scan& scan) {
+            QVERIFY(log->write(scan, nullptr));
+            scans << scan;
+        });
+        const QByteArray card = "@\n\x1e\rANSI 636014090102DL00410280ZC03210024DLDAQD1234562\nDCSPUBLIC\n"
+                                "DACJOHN\nDBB01311970\nDBA01312035\nDAG123 MAIN STREET\nDCGUSA\r";
+        rig.push(card);
+        QTRY_COMPARE_WITH_TIMEOUT(scans.size(), 1, 2000);
+        QCOMPARE(rig.keys->typed, QStringLiteral("<D1234562;1970-01-31>"));
+        const Scan& scan = scans[0];
+        QVERIFY(scan.bytes.isEmpty());
+        QCOMPARE(scan.decoded, QStringLiteral("D1234562;1970-01-31"));
+        QCOMPARE(scan.fields.size(), 2);
+        rig.queue.setHeld(true);
+        rig.push(card);
+        QCOMPARE(rig.queue.dropWaiting(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(scans.size(), 2, 2000);
+        QVERIFY(scans[1].bytes.isEmpty() && scans[1].decoded.isEmpty());
+        QFile csv(QStringLiteral("codes.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray written = csv.readAll();
+        for (const char* personal : {"PUBLIC", "JOHN", "MAIN STREET", "ANSI"})
+            QVERIFY2(!written.contains(personal), written.constData());
+        QVERIFY(written.contains("D1234562"));
+    }
 };
 
 QTEST_MAIN(RulesTest)

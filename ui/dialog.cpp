@@ -360,8 +360,15 @@ void Dialog::followScan(const Scan& scan)
         showStates();
     if (m_sounds)
         m_sounds->play(scan);
+    const QString from = scan.port.isEmpty() ? m_openName : scan.port;
+    // A card is said by what it is, never by its contents.
+    if (!scan.warnings.isEmpty())
+        tell(tr("The card from %1: %2.").arg(from, scan.warnings.join(QStringLiteral("; "))));
+    if (!scan.faults.isEmpty() && scan.bytes.isEmpty() && scan.decoded.isEmpty())
+        tell(tr("A card from %1 cannot be read (%2): nothing of it was delivered.")
+                 .arg(from, scan.faults.join(QStringLiteral("; "))));
     // A code whose format is wrong is said each time: it is that code the user must look at.
-    if (!scan.faults.isEmpty())
+    else if (!scan.faults.isEmpty())
         tell((scan.result == Scan::Result::LeftOut
                   ? tr("The code %1 from %2 is not a good GS1 code (%3): it was left out.")
                   : tr("The code %1 from %2 is not a good GS1 code (%3): it went on as read."))

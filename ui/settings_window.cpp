@@ -85,7 +85,7 @@ const QStringList kEndKeys{QStringLiteral("None"), QStringLiteral("Enter"), QStr
                            QStringLiteral("Up"),   QStringLiteral("Down"),  QStringLiteral("Left"),
                            QStringLiteral("Right")};
 
-const QStringList kFormats{QStringLiteral("gs1"), QStringLiteral("none")};
+const QStringList kFormats{QStringLiteral("gs1"), QStringLiteral("aamva"), QStringLiteral("none")};
 
 QLabel* problemLabel(QWidget* parent)
 {
@@ -568,9 +568,9 @@ void SettingsWindow::buildFormat()
     auto* page = new QWidget(this);
     auto* form = new QFormLayout(page);
     const QString g = QStringLiteral("format");
-    form->addRow(
-        words("F&ormat of the codes:"),
-        choice(g, QStringLiteral("format"), true, {QStringLiteral("gs1")}, words("none: each code as read")));
+    form->addRow(words("F&ormat of the codes:"),
+                 choice(g, QStringLiteral("format"), true, {QStringLiteral("gs1"), QStringLiteral("aamva")},
+                        words("none: each code as read")));
     form->addRow(words("T&emplate:"), text(g, QStringLiteral("template"), true,
                                            QStringLiteral("{01}<TAB>{17:iso}<TAB>{10}<ENTER>")));
     addFlag(g, QStringLiteral("hri"), true, false,
@@ -578,6 +578,9 @@ void SettingsWindow::buildFormat()
     form->addRow(words("A code with a &fault:"),
                  choice(g, QStringLiteral("invalid"), true, {QStringLiteral("drop")},
                         words("deliver: as read, and said")));
+    form->addRow(words("&Card template:"), text(g, QStringLiteral("card"), true, QStringLiteral("{DAQ}")));
+    form->addRow(words("Youn&gest holder (years):"),
+                 text(g, QStringLiteral("minage"), true, words("no age is checked")));
     form->addRow(words("S&ymbology identifiers:"), choice(g, QStringLiteral("symbology"), true,
                                                           {QStringLiteral("strip")}, words("keep: as sent")));
     m_tryFormat = new QLineEdit(page);

@@ -874,8 +874,52 @@ Settings: %3</source>
         <translation>(%1) 之后应有 GS</translation>
     </message>
     <message>
-        <source>%1 is neither gs1 nor none</source>
-        <translation>%1 既不是 gs1 也不是 none</translation>
+        <source>%1 is none of gs1, aamva and none</source>
+        <translation>%1 不是 gs1、aamva 或 none</translation>
+    </message>
+    <message>
+        <source>&amp;Card template:</source>
+        <translation>证件模板(&amp;C)：</translation>
+    </message>
+    <message>
+        <source>Youn&amp;gest holder (years):</source>
+        <translation>持证人最小年龄（岁）(&amp;G)：</translation>
+    </message>
+    <message>
+        <source>no age is checked</source>
+        <translation>不检查年龄</translation>
+    </message>
+    <message>
+        <source>the card expired on %1</source>
+        <translation>证件已于 %1 过期</translation>
+    </message>
+    <message>
+        <source>its holder is %1, under %2</source>
+        <translation>持证人 %1 岁，未满 %2 岁</translation>
+    </message>
+    <message>
+        <source>it does not begin as an AAMVA card does</source>
+        <translation>它的开头不像 AAMVA 证件</translation>
+    </message>
+    <message>
+        <source>its header names no issuer and version</source>
+        <translation>它的头部没有发证机构和版本</translation>
+    </message>
+    <message>
+        <source>it holds no DL or ID subfile</source>
+        <translation>它没有 DL 或 ID 子文件</translation>
+    </message>
+    <message>
+        <source>its subfile holds no data elements</source>
+        <translation>它的子文件没有数据元素</translation>
+    </message>
+    <message>
+        <source>The card from %1: %2.</source>
+        <translation>来自 %1 的证件：%2。</translation>
+    </message>
+    <message>
+        <source>A card from %1 cannot be read (%2): nothing of it was delivered.</source>
+        <translation>无法读取来自 %1 的证件（%2）：没有送出任何内容。</translation>
     </message>
 </context>
 </TS>
