@@ -2,6 +2,10 @@
 
     gtk_target.py submit FILE   one entry whose Enter submits it: appends its text to FILE as a
                                 line, then empties it, as a form at a counter would
+    gtk_target.py form FILE     four entries, as a form of a licence's number, names and birth date:
+                                Tab goes to the next, Enter in any submits them, appending the
+                                four texts to FILE as a line, separated by tabs, then empties them
+                                and goes back to the first
     gtk_target.py view FILE     one text view, Enter a new line in it; FILE always holds what the
                                 view holds (written whole on every change, then renamed)
     gtk_target.py stamps FILE   one text view; for every change, writes "MICROSECONDS LINE" for
@@ -44,7 +48,25 @@ def main():
     if mode == "late":
         return inserts_late(out, int(sys.argv[3]))
     window = Gtk.Window(title="fyro-gtk-target")
-    if mode in ("stamps", "view"):
+    if mode == "form":
+        box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+        entries = [Gtk.Entry() for _ in range(4)]
+
+        def submit_all(_):
+            with open(out, "a", encoding="utf-8") as f:
+                f.write("\t".join(e.get_text() for e in entries) + "\n")
+            for e in entries:
+                e.set_text("")
+            entries[0].grab_focus()
+
+        for e in entries:
+            e.connect("activate", submit_all)
+            if GTK == "4":
+                box.append(e)
+            else:
+                box.pack_start(e, False, False, 0)
+        widget = box
+    elif mode in ("stamps", "view"):
         view = Gtk.TextView()
         buf = view.get_buffer()
         if mode == "stamps":

@@ -687,6 +687,54 @@ def gs1_into_calc(line, targets):
         fyro.stop()
 
 
+def aamva_into_gtk_form(line, targets):
+    """A driver's licence read by a card reader into a GTK form of four fields: the card's
+    template types the number, the names and the birth date into them, Tab between, Enter at
+    the end; nothing else of the card is in Fyro's record. An expired card is said."""
+    for t in targets.values():
+        t.stop()
+    out = os.path.join(WORK, "target-form.txt")
+    open(out, "w").close()
+    form = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "gtk_target.py"), "form", out],
+                            env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"), start_new_session=True,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = wait_for(lambda: find_window("^fyro-gtk-target$"), 30)
+    extra = "[format]\nformat=aamva\ncard={DAQ}<TAB>{DCS}<TAB>{DAC}<TAB>{DBB:iso}<ENTER>\n"
+    fyro = Fyro(line, {"method": "type"}, 20000, end1="-NULL-", framed=False, name="fyro-aamva", extra=extra)
+    try:
+        fyro.open_port()
+        activate(window)
+        cards = [b"@\n\x1e\rANSI 636014090102DL00410280ZC03210024DLDAQD1234562\nDCSPUBLIC\nDACJOHN\n"
+                 b"DADQUINCY\nDBB01311970\nDBA01312035\nDAG123 MAIN STREET\nDAISACRAMENTO\nDCGUSA\r",
+                 b"@\n\x1e\rANSI 636012080002DL00410090ZO01310010DLDAQ123456789\nDCSDO\xc3\x89\nDACJANE\n"
+                 b"DBB19900215\nDBA20250215\nDCGCAN\r"]
+        for card in cards:
+            line.write(card)
+            time.sleep(1.0)
+        wait_for(lambda: open(out, encoding="utf-8").read().count("\n") >= 2, 15)
+        with open(out, encoding="utf-8") as f:
+            got = f.read().splitlines()
+        want = ["D1234562\tPUBLIC\tJOHN\t1970-01-31", "123456789\tDO\u00c9\tJANE\t1990-02-15"]
+        record = " ".join(",".join(r) for r in fyro.record())
+        said = wait_for(lambda: fyro.note("expired"), 5)
+        if got != want:
+            log("FAIL: AAMVA into a GTK form: %r, wanted %r" % (got, want))
+            failures.append("aamva form")
+        elif any(p in record for p in ("QUINCY", "MAIN STREET", "SACRAMENTO", "ANSI")):
+            log("FAIL: AAMVA: the record holds more of the card than its template: %s" % record)
+            failures.append("aamva record")
+        elif not said or "2025-02-15" not in said:
+            log("FAIL: AAMVA: the expired card was not said (%r)" % said)
+            failures.append("aamva expired")
+        else:
+            log("ok: AAMVA into a GTK form: number, names and birth date in four fields, two cards; "
+                "the record holds no more; said: %s" % said)
+    finally:
+        fyro.stop()
+        os.killpg(form.pid, signal.SIGTERM)
+        form.wait(5)
+
+
 def only_target(targets, kind):
     for k, t in targets.items():
         if k != kind:
@@ -1272,7 +1320,7 @@ def main():
         for scenario in (profiles_by_window, own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
                          line_content, terminal_lines, repeated_keys, late_second_read, late_insertion,
                          killed_while_typing, late_reader, nested_session,
-                         two_fyros, gs1_into_calc):
+                         two_fyros, gs1_into_calc, aamva_into_gtk_form):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue
             try:
