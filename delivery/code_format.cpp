@@ -3,6 +3,7 @@
 #include "delivery/control_names.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 namespace code_format
 {
@@ -12,6 +13,22 @@ QString said(const char* text)
 {
     return QCoreApplication::translate("Dialog", text);
 }
+
+// A number written with a point or a comma; -1 for none.
+double decimalNumber(const QString& v)
+{
+    bool ok = false;
+    const double d = QString(v).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? d : -1;
+}
+
+// The keys with a choice of values, and what is used where a value is none of them.
+const QHash<QString, const char*> kKept{
+    {QStringLiteral("hri"), "0"},       {QStringLiteral("invalid"), "deliver"},
+    {QStringLiteral("minage"), "none"}, {QStringLiteral("symbology"), "keep"},
+    {QStringLiteral("stable"), "all"},  {QStringLiteral("once"), "0"},
+    {QStringLiteral("step"), "0"},      {QStringLiteral("unit"), "the scale's"},
+    {QStringLiteral("decimal"), "."}};
 
 // The template's controls by name made characters; <ENTER> is the line end that ends a code.
 QString controlsOf(QString pattern)
@@ -52,10 +69,30 @@ Outcome card(const Options& options, const QString& code, const QDate& today)
 }
 } // namespace
 
+// A scale's reading, in the unit and with the separator asked for.
+Outcome reading(const Options& options, const QString& code)
+{
+    Outcome out;
+    out.text = code;
+    out.weight = true;
+    QString text = code;
+    text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QChar(0x02)).remove(QChar(0x03));
+    const weight::Reading r = weight::parse(text, options.weightPattern);
+    if (!r.ok) {
+        out.passOver = r.overload ? said("overload") : said("not a reading");
+        return out;
+    }
+    out.stable = r.stable;
+    out.text = weight::written(r, options.unit, options.decimal, &out.value);
+    return out;
+}
+
 Outcome apply(const Options& options, Kind kind, const QString& code, const QDate& today)
 {
     if (kind == Kind::Aamva)
         return card(options, code, today);
+    if (kind == Kind::Weight)
+        return reading(options, code);
     Outcome out;
     out.text = code;
     const QString id = gs1::symbologyOf(code);
@@ -92,6 +129,8 @@ std::optional<Kind> kindOf(const QString& name)
         return Kind::Gs1;
     if (name.compare(QLatin1String("aamva"), Qt::CaseInsensitive) == 0)
         return Kind::Aamva;
+    if (name.compare(QLatin1String("weight"), Qt::CaseInsensitive) == 0)
+        return Kind::Weight;
     if (name.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
         return Kind::None;
     return std::nullopt;
@@ -126,13 +165,28 @@ Options parse(const Entries& group, QStringList* problems)
         } else if (key == QLatin1String("symbology") &&
                    (v == QLatin1String("keep") || v == QLatin1String("strip"))) {
             o.stripSymbology = v == QLatin1String("strip");
-        } else if (key == QLatin1String("hri") || key == QLatin1String("invalid") ||
-                   key == QLatin1String("symbology") || key == QLatin1String("minage")) {
-            unknown(key, v,
-                    key == QLatin1String("hri")       ? "0"
-                    : key == QLatin1String("invalid") ? "deliver"
-                    : key == QLatin1String("minage")  ? "none"
-                                                      : "keep");
+        } else if (key == QLatin1String("stable") &&
+                   (v == QLatin1String("only") || v == QLatin1String("all"))) {
+            o.stableOnly = v == QLatin1String("only");
+        } else if (key == QLatin1String("once") && (v == QLatin1String("0") || v == QLatin1String("1"))) {
+            o.once = v == QLatin1String("1");
+        } else if (key == QLatin1String("step") && decimalNumber(v) >= 0) {
+            o.step = decimalNumber(v);
+        } else if (key == QLatin1String("unit") && QStringList{"g", "kg", "lb", "oz"}.contains(v.toLower())) {
+            o.unit = v.toLower();
+        } else if (key == QLatin1String("decimal") && (v == QLatin1String(".") || v == QLatin1String(","))) {
+            o.decimal = v.at(0);
+        } else if (key == QLatin1String("weight")) {
+            o.weightPattern = QRegularExpression(v, QRegularExpression::CaseInsensitiveOption);
+            if (!o.weightPattern.isValid()) {
+                if (problems)
+                    problems->append(
+                        said("[format] weight in fyro.ini is not a regular expression (%1): it is left out.")
+                            .arg(o.weightPattern.errorString()));
+                o.weightPattern = QRegularExpression();
+            }
+        } else if (kKept.contains(key)) {
+            unknown(key, v, kKept.value(key));
         } else if (problems) {
             problems->append(said("[format] %1 in fyro.ini is not known: it is left out.").arg(key));
         }

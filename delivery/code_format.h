@@ -5,6 +5,7 @@
 
 #include "delivery/aamva.h"
 #include "delivery/gs1.h"
+#include "delivery/weight.h"
 
 #include <QDate>
 #include <QList>
@@ -17,7 +18,7 @@
 namespace code_format
 {
 
-enum class Kind { None, Gs1, Aamva };
+enum class Kind { None, Gs1, Aamva, Weight };
 
 // The [format] group.
 struct Options {
@@ -28,6 +29,12 @@ struct Options {
     bool stripSymbology = false; // symbology=strip: an identifier (]C1, ]d2, …) is taken off every code
     QString cardPattern = QStringLiteral("{DAQ}"); // card=: what a licence or identity card becomes
     int minAge = 0;                                // minage=: a card of a younger holder is said
+    bool stableOnly = false;                       // stable=only: a scale's unstable readings are passed over
+    bool once = false;                             // once=1: one reading for each weighing (weight::Gate)
+    double step = 0;                               // step=: in the unit delivered
+    QString unit;                                  // unit=: g, kg, lb or oz; empty for the scale's own
+    QChar decimal = QLatin1Char('.');              // decimal=
+    QRegularExpression weightPattern; // weight=: the user's own reading, its first group the number
 };
 
 struct Outcome {
@@ -40,6 +47,12 @@ struct Outcome {
     // A card: personal data, of which nothing but what the template delivers may be kept, shown
     // or recorded; `fields` then hold only the elements the template names.
     bool personal = false;
+    // A scale's reading: its value in the unit delivered and whether it is stable; `passOver`
+    // says why it is not delivered at all where it is no reading (an overload, a line of text).
+    bool weight = false;
+    double value = 0;
+    bool stable = true;
+    QString passOver;
 };
 
 // What the format makes of a code. A code that is not GS1 (no GS1 identifier, no leading FNC1,
@@ -50,7 +63,7 @@ Outcome apply(const Options& options, Kind kind, const QString& code,
 using Entries = QList<std::pair<QString, QString>>;
 // The [format] group; a value that is not known is said in `problems`, and the default kept.
 Options parse(const Entries& group, QStringList* problems);
-// A format's name as fyro.ini writes it: "gs1", "aamva", "none"; nullopt for none of them.
+// A format's name as fyro.ini writes it: "gs1", "aamva", "weight", "none"; nullopt for none of them.
 std::optional<Kind> kindOf(const QString& name);
 
 } // namespace code_format

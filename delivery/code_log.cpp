@@ -85,7 +85,7 @@ CodeLog::Entry CodeLog::entryOf(const Scan& scan)
 
 bool CodeLog::write(const Scan& scan, QString* problem)
 {
-    if (scan.result == Scan::Result::Nothing)
+    if (scan.result == Scan::Result::Nothing || scan.result == Scan::Result::Reading)
         return true;
     return append(entryOf(scan), problem);
 }

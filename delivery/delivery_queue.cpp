@@ -2,6 +2,8 @@
 
 #include "delivery/aamva.h"
 
+#include <QCoreApplication>
+
 #include "delivery/paste_delivery.h"
 #include "delivery/type_delivery.h"
 
@@ -187,6 +189,8 @@ bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
     scan.fields = plan.format.fields;
     scan.faults = plan.format.faults;
     scan.warnings = plan.format.warnings;
+    if (plan.format.weight && passedOver(scan, plan.format))
+        return false;
     if (plan.format.personal) {
         // A card: of it the record keeps what the template made, and nothing more.
         scan.bytes.clear();
@@ -229,6 +233,21 @@ bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
     m_current = std::move(scan);
     m_busy = plan.method == DeliveryMethod::Type ? static_cast<DeliveryWay*>(m_type.get()) : m_paste.get();
     m_busy->deliver(m_current.text, m_current.ends);
+    return true;
+}
+
+bool DeliveryQueue::passedOver(Scan& scan, const code_format::Outcome& reading)
+{
+    const code_format::Options& o = m_options.format;
+    QString why = reading.passOver;
+    if (why.isEmpty() && o.stableOnly && !reading.stable)
+        why = QCoreApplication::translate("Dialog", "not stable");
+    if (why.isEmpty() && o.once)
+        m_gates[scan.source].pass(reading.value, reading.stable, o.step, &why);
+    if (why.isEmpty())
+        return false;
+    scan.leftOutBy = why;
+    finish(scan, Scan::Result::Reading);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "way_in/delivery_kit.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <deque>
 #include <functional>
@@ -106,6 +107,8 @@ private:
     void finish(Scan& scan, Scan::Result result);
     // A code not typed, or typed only in part, goes whole to the clipboard for the user to paste.
     void toClipboardWhole(const QString& text);
+    // A scale's reading that is no new weight is finished as such; whether it was.
+    bool passedOver(Scan& scan, const code_format::Outcome& reading);
     // No keys go out, and the clipboard takes a code only while one of our windows has the focus.
     bool clipboardOnlyWithFocus() const;
 
@@ -130,5 +133,6 @@ private:
     QList<Profile> m_profiles;
     DesktopEntries m_entries{DesktopEntries::dataDirs([](const char* name) { return qgetenv(name); })};
     std::function<CodeSource(int)> m_sources;
-    QElapsedTimer m_clock; // arrival times, for the repeat rule
+    QHash<int, weight::Gate> m_gates; // a scale's weighings, by reader
+    QElapsedTimer m_clock;            // arrival times, for the repeat rule
 };

@@ -75,8 +75,8 @@ std::optional<Profile> parse(int number, const Entries& group, QStringList* prob
             profile.format = code_format::kindOf(value.trimmed());
             if (!profile.format)
                 return problem(
-                    key,
-                    QCoreApplication::translate("Dialog", "%1 is none of gs1, aamva and none").arg(value));
+                    key, QCoreApplication::translate("Dialog", "%1 is none of gs1, aamva, weight and none")
+                             .arg(value));
         } else {
             return problem(key, QCoreApplication::translate("Dialog", "the key is not known"));
         }

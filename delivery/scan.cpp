@@ -34,12 +34,16 @@ QString Scan::resultText() const
         return QStringLiteral("dropped at Close");
     case Result::DroppedTooMany:
         return QStringLiteral("dropped: too many waiting");
+    case Result::Reading:
+        return QStringLiteral("reading passed over: %1").arg(leftOutBy);
     }
     return {};
 }
 
 void ScanCounts::add(Scan::Result result)
 {
+    if (result == Scan::Result::Reading)
+        return; // a scale sends many for each weight: the weighing that was delivered counts
     ++read;
     switch (result) {
     case Scan::Result::Delivered:

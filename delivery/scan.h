@@ -27,6 +27,9 @@ struct Scan {
         Cut,            // keys stopped in the middle of it: put on the clipboard whole
         DroppedAtClose, // waiting or under way when the user pressed Close
         DroppedTooMany, // the queue was full when it came
+        // A scale's reading that is no new weight (unstable, the same weighing, zero; `leftOutBy`
+        // says which): not delivered, counted or recorded, only shown.
+        Reading,
     };
 
     int source = 0;           // the reader: 0 for the dialog's port, N for [readerN]

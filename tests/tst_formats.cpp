@@ -5,6 +5,7 @@
 #include "delivery/code_log.h"
 #include "delivery/code_plan.h"
 #include "delivery/gs1.h"
+#include "delivery/weight.h"
 
 #include <QTest>
 
@@ -346,6 +347,102 @@ private slots:
         QTEST((out.faults + out.warnings).join(QLatin1String("; ")), "said");
         QTEST(out.drop, "drop");
         QCOMPARE(out.personal, aamva::looksLikeCard(card));
+    }
+
+    // The common answers of scales, converted and written as asked.
+    void readings_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("text"); // empty: no reading
+        QTest::addColumn<bool>("stable");
+        QTest::newRow("A&D stable") << "ST,GS,+0001.234kg"
+                                    << ""
+                                    << "."
+                                    << "1.234" << true;
+        QTest::newRow("A&D unstable, net") << "US,NT,+0001.230kg"
+                                           << ""
+                                           << "."
+                                           << "1.230" << false;
+        QTest::newRow("A&D in grams") << "ST,GS,+0001.234kg"
+                                      << "g"
+                                      << "."
+                                      << "1234" << true;
+        QTest::newRow("A&D negative") << "ST,GS,-0000.050kg"
+                                      << ""
+                                      << ","
+                                      << "-0,050" << true;
+        QTest::newRow("A&D overload") << "OL,GS,+9999.999kg"
+                                      << ""
+                                      << "."
+                                      << "" << false;
+        QTest::newRow("SICS stable") << "S S      1.234 kg"
+                                     << ""
+                                     << "."
+                                     << "1.234" << true;
+        QTest::newRow("SICS dynamic") << "S D      1.230 kg"
+                                      << ""
+                                      << "."
+                                      << "1.230" << false;
+        QTest::newRow("grams to kilograms") << "1234 g"
+                                            << "kg"
+                                            << ","
+                                            << "1,234" << true;
+        QTest::newRow("pounds to kilograms") << "2.20 lb"
+                                             << "kg"
+                                             << "."
+                                             << "0.998" << true;
+        QTest::newRow("a bare number") << "  12.5"
+                                       << "kg"
+                                       << "."
+                                       << "12.5" << true;
+        QTest::newRow("text") << "CAL ERR"
+                              << ""
+                              << "."
+                              << "" << true;
+    }
+    void readings()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, unit);
+        QFETCH(QString, decimal);
+        const weight::Reading r = weight::parse(line);
+        QTEST(r.ok ? weight::written(r, unit, decimal.at(0)) : QString(), "text");
+        if (r.ok)
+            QTEST(r.stable, "stable");
+    }
+
+    void aPatternOfOnesOwn()
+    {
+        const QRegularExpression own(QStringLiteral("^W:(\\d+\\.\\d+)\\s*(\\w+)$"));
+        const weight::Reading r = weight::parse(QStringLiteral("W:0.750 kg"), own);
+        QVERIFY(r.ok);
+        QCOMPARE(weight::written(r, QStringLiteral("g"), QLatin1Char('.')), QStringLiteral("750"));
+    }
+
+    // One reading through for each weighing, from a stream of ten a second.
+    void oneReadingAWeighing()
+    {
+        struct R {
+            double v;
+            bool stable;
+        };
+        const QList<R> stream{{0, true},     {0.4, false},  {1.2, false},  {1.234, true}, {1.234, true},
+                              {1.235, true}, {1.234, true}, {0.6, false},  {0.002, true}, {0, true},
+                              {2.5, false},  {2.501, true}, {2.501, true}, {3.9, true},   {3.9, true},
+                              {0, true},     {1.234, true}};
+        weight::Gate gate;
+        QList<double> passed;
+        for (const R& r : stream) {
+            QString why;
+            if (gate.pass(r.v, r.stable, 0.005, &why))
+                passed << r.v;
+            else
+                QVERIFY(!why.isEmpty());
+        }
+        // The same weight again after zero is a new weighing; a change beyond the step is too.
+        QCOMPARE(passed, (QList<double>{1.234, 2.501, 3.9, 1.234}));
     }
 
     void unknownValuesAreSaid()

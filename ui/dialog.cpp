@@ -353,6 +353,9 @@ void Dialog::showAbout()
 
 void Dialog::followScan(const Scan& scan)
 {
+    // A scale's readings between weighings are no codes: no count, sound or note.
+    if (scan.result == Scan::Result::Reading)
+        return;
     m_counts.add(scan.result);
     const QString code = control_names::namedText(scan.code.isEmpty() ? scan.decoded : scan.code);
     m_lastScan = QStringLiteral("%1 (%2)").arg(settings::shortened(code), scan.resultText());

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -85,7 +86,8 @@ const QStringList kEndKeys{QStringLiteral("None"), QStringLiteral("Enter"), QStr
                            QStringLiteral("Up"),   QStringLiteral("Down"),  QStringLiteral("Left"),
                            QStringLiteral("Right")};
 
-const QStringList kFormats{QStringLiteral("gs1"), QStringLiteral("aamva"), QStringLiteral("none")};
+const QStringList kFormats{QStringLiteral("gs1"), QStringLiteral("aamva"), QStringLiteral("weight"),
+                           QStringLiteral("none")};
 
 QLabel* problemLabel(QWidget* parent)
 {
@@ -566,23 +568,50 @@ void SettingsWindow::tryRules()
 void SettingsWindow::buildFormat()
 {
     auto* page = new QWidget(this);
-    auto* form = new QFormLayout(page);
     const QString g = QStringLiteral("format");
-    form->addRow(words("F&ormat of the codes:"),
-                 choice(g, QStringLiteral("format"), true, {QStringLiteral("gs1"), QStringLiteral("aamva")},
-                        words("none: each code as read")));
-    form->addRow(words("T&emplate:"), text(g, QStringLiteral("template"), true,
-                                           QStringLiteral("{01}<TAB>{17:iso}<TAB>{10}<ENTER>")));
+    const auto box = [page](const QString& title) {
+        auto* group = new QGroupBox(title, page);
+        return std::make_pair(group, new QFormLayout(group));
+    };
+    auto* top = new QFormLayout;
+    top->addRow(words("F&ormat of the codes:"),
+                choice(g, QStringLiteral("format"), true,
+                       {QStringLiteral("gs1"), QStringLiteral("aamva"), QStringLiteral("weight")},
+                       words("none: each code as read")));
+    top->addRow(words("S&ymbology identifiers:"), choice(g, QStringLiteral("symbology"), true,
+                                                         {QStringLiteral("strip")}, words("keep: as sent")));
+
+    const auto [gs1Box, gs1Form] = box(words("GS1"));
+    gs1Form->addRow(words("T&emplate:"), text(g, QStringLiteral("template"), true,
+                                              QStringLiteral("{01}<TAB>{17:iso}<TAB>{10}<ENTER>")));
+    gs1Form->addRow(words("A code with a &fault:"),
+                    choice(g, QStringLiteral("invalid"), true, {QStringLiteral("drop")},
+                           words("deliver: as read, and said")));
     addFlag(g, QStringLiteral("hri"), true, false,
-            words("Without a template, the &human-readable form: (01)\u2026(17)\u2026"), page);
-    form->addRow(words("A code with a &fault:"),
-                 choice(g, QStringLiteral("invalid"), true, {QStringLiteral("drop")},
-                        words("deliver: as read, and said")));
-    form->addRow(words("&Card template:"), text(g, QStringLiteral("card"), true, QStringLiteral("{DAQ}")));
-    form->addRow(words("Youn&gest holder (years):"),
-                 text(g, QStringLiteral("minage"), true, words("no age is checked")));
-    form->addRow(words("S&ymbology identifiers:"), choice(g, QStringLiteral("symbology"), true,
-                                                          {QStringLiteral("strip")}, words("keep: as sent")));
+            words("Without a template, the &human-readable form: (01)\u2026(17)\u2026"), gs1Box);
+
+    const auto [cardBox, cardForm] = box(words("Driver's licences and identity cards"));
+    cardForm->addRow(words("&Card template:"),
+                     text(g, QStringLiteral("card"), true, QStringLiteral("{DAQ}")));
+    cardForm->addRow(words("Youn&gest holder (years):"),
+                     text(g, QStringLiteral("minage"), true, words("no age is checked")));
+
+    const auto [scaleBox, scaleForm] = box(words("Scales"));
+    addFlag(g, QStringLiteral("once"), true, false, words("One reading for each &weighing"), scaleBox);
+    scaleForm->addRow(
+        words("Readings ta&ken:"),
+        choice(g, QStringLiteral("stable"), true, {QStringLiteral("only")}, words("all: stable or not")));
+    scaleForm->addRow(words("A new weight &differs by:"),
+                      text(g, QStringLiteral("step"), true, words("0: any change")));
+    scaleForm->addRow(words("&Unit delivered:"), choice(g, QStringLiteral("unit"), true,
+                                                        {QStringLiteral("g"), QStringLiteral("kg"),
+                                                         QStringLiteral("lb"), QStringLiteral("oz")},
+                                                        words("the scale's")));
+    scaleForm->addRow(words("Decimal se&parator:"), choice(g, QStringLiteral("decimal"), true,
+                                                           {QStringLiteral(",")}, words(". (a point)")));
+    scaleForm->addRow(words("A reading &like:"),
+                      text(g, QStringLiteral("weight"), true, QStringLiteral("^W:(\\d+\\.\\d+)\\s*(kg|g)$")));
+
     m_tryFormat = new QLineEdit(page);
     m_tryFormat->setObjectName(QStringLiteral("m_tryFormat"));
     m_tryFormat->setPlaceholderText(words("a code, control characters as <CR>, <GS>, \u2026"));
@@ -599,18 +628,31 @@ void SettingsWindow::buildFormat()
             continue;
         if (auto* edit = qobject_cast<QLineEdit*>(f.widget))
             connect(edit, &QLineEdit::textChanged, this, &SettingsWindow::tryFormat);
-        else if (auto* box = qobject_cast<QComboBox*>(f.widget))
-            connect(box, &QComboBox::currentTextChanged, this, &SettingsWindow::tryFormat);
+        else if (auto* combo = qobject_cast<QComboBox*>(f.widget))
+            connect(combo, &QComboBox::currentTextChanged, this, &SettingsWindow::tryFormat);
         else if (auto* flag = qobject_cast<QCheckBox*>(f.widget))
             connect(flag, &QCheckBox::toggled, this, &SettingsWindow::tryFormat);
     }
+    auto* trying = new QFormLayout;
     auto* tryLabel = new QLabel(words("T&ry:"), page);
     tryLabel->setBuddy(m_tryFormat);
-    form->addRow(tryLabel, m_tryFormat);
-    form->addRow(QString(), m_triedFormat);
+    trying->addRow(tryLabel, m_tryFormat);
+    trying->addRow(QString(), m_triedFormat);
     auto* problems = problemLabel(page);
     m_problemLabels << problems;
-    form->addRow(problems);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(gs1Box);
+    left->addWidget(cardBox);
+    left->addStretch();
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addWidget(scaleBox, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addLayout(columns);
+    layout->addLayout(trying);
+    layout->addWidget(problems);
     m_tabs->addTab(page, words("Format"));
 }
 

@@ -874,8 +874,8 @@ Settings: %3</source>
         <translation>(%1) 之后应有 GS</translation>
     </message>
     <message>
-        <source>%1 is none of gs1, aamva and none</source>
-        <translation>%1 不是 gs1、aamva 或 none</translation>
+        <source>%1 is none of gs1, aamva, weight and none</source>
+        <translation>%1 不是 gs1、aamva、weight 或 none</translation>
     </message>
     <message>
         <source>&amp;Card template:</source>
@@ -920,6 +920,86 @@ Settings: %3</source>
     <message>
         <source>A card from %1 cannot be read (%2): nothing of it was delivered.</source>
         <translation>无法读取来自 %1 的证件（%2）：没有送出任何内容。</translation>
+    </message>
+    <message>
+        <source>GS1</source>
+        <translation>GS1</translation>
+    </message>
+    <message>
+        <source>Driver&apos;s licences and identity cards</source>
+        <translation>驾驶执照和身份证件</translation>
+    </message>
+    <message>
+        <source>Scales</source>
+        <translation>秤</translation>
+    </message>
+    <message>
+        <source>One reading for each &amp;weighing</source>
+        <translation>每次称重只送出一个读数(&amp;W)</translation>
+    </message>
+    <message>
+        <source>Readings ta&amp;ken:</source>
+        <translation>采用的读数(&amp;K)：</translation>
+    </message>
+    <message>
+        <source>all: stable or not</source>
+        <translation>all：无论是否稳定</translation>
+    </message>
+    <message>
+        <source>A new weight &amp;differs by:</source>
+        <translation>新重量的最小差值(&amp;D)：</translation>
+    </message>
+    <message>
+        <source>0: any change</source>
+        <translation>0：任何变化</translation>
+    </message>
+    <message>
+        <source>&amp;Unit delivered:</source>
+        <translation>送出的单位(&amp;U)：</translation>
+    </message>
+    <message>
+        <source>the scale&apos;s</source>
+        <translation>秤自己的</translation>
+    </message>
+    <message>
+        <source>Decimal se&amp;parator:</source>
+        <translation>小数分隔符(&amp;P)：</translation>
+    </message>
+    <message>
+        <source>. (a point)</source>
+        <translation>.（小数点）</translation>
+    </message>
+    <message>
+        <source>A reading &amp;like:</source>
+        <translation>读数的样式(&amp;L)：</translation>
+    </message>
+    <message>
+        <source>overload</source>
+        <translation>超载</translation>
+    </message>
+    <message>
+        <source>not a reading</source>
+        <translation>不是读数</translation>
+    </message>
+    <message>
+        <source>not stable</source>
+        <translation>不稳定</translation>
+    </message>
+    <message>
+        <source>back to zero</source>
+        <translation>回到零</translation>
+    </message>
+    <message>
+        <source>zero</source>
+        <translation>零</translation>
+    </message>
+    <message>
+        <source>the same weighing</source>
+        <translation>同一次称重</translation>
+    </message>
+    <message>
+        <source>[format] weight in fyro.ini is not a regular expression (%1): it is left out.</source>
+        <translation>fyro.ini 中的 [format] weight 不是正则表达式（%1）：已忽略。</translation>
     </message>
 </context>
 </TS>

@@ -735,6 +735,42 @@ def aamva_into_gtk_form(line, targets):
         form.wait(5)
 
 
+def scale_into_calc(line, targets):
+    """A scale streaming ten readings a second, A&D style, stable and unstable, back to zero
+    between weighings: with once=1 Calc gets one row for each weighing, and Fyro's record one line."""
+    calc = only_target(targets, "calc")
+    extra = "[line]\nframe=crlf\n[format]\nformat=weight\nonce=1\nstep=0.005\n"
+    fyro = Fyro(line, None, 20000, framed=False, name="fyro-scale", extra=extra)
+    try:
+        fyro.open_port()
+        activate(calc.window)
+        calc.reset()
+
+        def reading(head, kg):
+            return ("%s,GS,%+010.3fkg\r\n" % (head, kg)).encode()
+        stream = []
+        for weight in (1.234, 0.750, 2.5):
+            stream += [reading("ST", 0.0)] * 4
+            stream += [reading("US", weight * f) for f in (0.3, 0.7, 0.95, 1.01)]
+            stream += [reading("ST", weight)] * 8 + [reading("ST", weight + 0.001)] * 3
+            stream += [reading("US", weight * 0.4)]
+        stream += [reading("ST", 0.0)] * 4
+        for data in stream:
+            line.write(data)
+            time.sleep(0.1)
+        wait_for(lambda: len(calc.received()) >= 3, 10)
+        time.sleep(1.0)
+        got = calc.received()
+        delivered = fyro.delivered()
+        if got != ["1.234", "0.75", "2.5"] or delivered != ["1.234", "0.750", "2.500"]:
+            log("FAIL: scale into Calc: cells %r, record %r" % (got, delivered))
+            failures.append("scale into calc")
+        else:
+            log("ok: scale into Calc: %d readings, one row for each of the 3 weighings: %r" % (len(stream), got))
+    finally:
+        fyro.stop()
+
+
 def only_target(targets, kind):
     for k, t in targets.items():
         if k != kind:
@@ -1320,7 +1356,7 @@ def main():
         for scenario in (profiles_by_window, own_dialog_focused, caps_lock_and_held_shift, close_with_codes_waiting, flood,
                          line_content, terminal_lines, repeated_keys, late_second_read, late_insertion,
                          killed_while_typing, late_reader, nested_session,
-                         two_fyros, gs1_into_calc, aamva_into_gtk_form):
+                         two_fyros, gs1_into_calc, aamva_into_gtk_form, scale_into_calc):
             if ONLY and not any(o in scenario.__name__ for o in ONLY):
                 continue
             try:
