@@ -22,4 +22,7 @@ $ns "$here/../tests/gui/with-x.sh" python3 "$here/bench.py" "$build" "$here/resu
 echo
 # A session bus, as a desktop has: the accessibility bus that tells of insertions comes with it.
 $ns "$here/../tests/gui/with-x.sh" dbus-run-session -- python3 "$here/delivery.py" "$build" "$here/results"
+# What a code's format adds, against the median from the last byte to a pasted text in Qt.
+reference=$(awk -F'|' '/^\| Qt \| paste \| 40 /{gsub(/ /, "", $5); print $5}' "$here/results/delivery.md" 2>/dev/null)
+{ echo "Formats, $(date -u +%Y-%m-%d):"; echo; "$build/bench/bench_format" "${reference:-7.0}"; } | tee "$here/results/format.md"
 echo "Plot: $here/results/bench.png"

@@ -77,14 +77,14 @@ Card parse(const QString& code, bool* ok, QString* why)
         return card;
     }
     card.subfile = m.captured(1);
-    QString element;
-    for (const QString& piece :
-         head.mid(m.capturedStart(2)).split(QRegularExpression(QStringLiteral("[\\n\\r\\x1e\\x1d]+")))) {
+    static const QRegularExpression kBreaks(QStringLiteral("[\\n\\r\\x1e\\x1d]+"));
+    static const QRegularExpression kElement(QStringLiteral("^[A-Z]{3}"));
+    for (const QString& piece : head.mid(m.capturedStart(2)).split(kBreaks)) {
         // A jurisdiction's own subfile (Z…) ends the card's.
         if (piece.startsWith(QLatin1Char('Z')) && piece.size() >= 2 && piece.at(1).isUpper() &&
             card.elements.size())
             break;
-        if (piece.size() >= 3 && QRegularExpression(QStringLiteral("^[A-Z]{3}")).match(piece).hasMatch())
+        if (piece.size() >= 3 && kElement.match(piece).hasMatch())
             card.elements.insert(piece.left(3), piece.mid(3).trimmed());
     }
     if (card.elements.isEmpty()) {

@@ -58,13 +58,15 @@ Reading parse(const QString& text, const QRegularExpression& own)
         }
     }
     // A&D: header (ST stable, US unstable, OL overload), a kind (GS gross, NT net, TR tare), the value.
-    static const QRegularExpression ad(
-        QStringLiteral("^(ST|US|OL|QT|WT),\\s*(?:(?:GS|NT|TR|G|N|T)\\s*,)?\\s*([+-]?\\s*[0-9]*[.,]?[0-9]+)\\s*([A-Za-z]*)$"));
+    static const QRegularExpression ad(QStringLiteral("^(ST|US|OL|QT|WT),\\s*(?:(?:GS|NT|TR|G|N|T)\\s*,)?\\s*"
+                                                      "([+-]?\\s*[0-9]*[.,]?[0-9]+)\\s*([A-Za-z]*)$"));
     // MT-SICS: S S (stable) or S D (dynamic), then the value and its unit.
-    static const QRegularExpression sics(QStringLiteral("^S\\s+([SD])\\s+([+-]?\\s*[0-9]*\\.?[0-9]+)\\s*([A-Za-z]*)$"));
+    static const QRegularExpression sics(
+        QStringLiteral("^S\\s+([SD])\\s+([+-]?\\s*[0-9]*\\.?[0-9]+)\\s*([A-Za-z]*)$"));
     // A number with a unit, the scale saying nothing of its stability.
     static const QRegularExpression plain(
-        QStringLiteral("^([+-]?\\s*[0-9]*[.,]?[0-9]+)\\s*(kg|g|lb|lbs|oz)?$"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^([+-]?\\s*[0-9]*[.,]?[0-9]+)\\s*(kg|g|lb|lbs|oz)?$"),
+        QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = ad.match(t); m.hasMatch()) {
         r.stable = m.captured(1) == QLatin1String("ST") || m.captured(1) == QLatin1String("QT") ||
                    m.captured(1) == QLatin1String("WT");

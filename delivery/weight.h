@@ -11,10 +11,10 @@ namespace weight
 {
 
 struct Reading {
-    bool ok = false;     // the text is a reading
-    QString number;      // as the scale wrote it, sign and all, without spaces: "+0001.234"
-    QString unit;        // "kg", "g", "lb", "oz", or empty where it names none
-    bool stable = true;  // the scale says it is stable (A&D ST, SICS S S); one that says nothing is
+    bool ok = false;    // the text is a reading
+    QString number;     // as the scale wrote it, sign and all, without spaces: "+0001.234"
+    QString unit;       // "kg", "g", "lb", "oz", or empty where it names none
+    bool stable = true; // the scale says it is stable (A&D ST, SICS S S); one that says nothing is
     bool overload = false;
 };
 
