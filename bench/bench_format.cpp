@@ -17,8 +17,14 @@ double planMicros(const QString& code, const DeliveryOptions& options)
 {
     const code_rules::RuleSet rules;
     const QList<Profile> profiles;
-    const PlanSituation s{DeliveryForm{QString(), QString(), 1, 1, 0}, options, {QStringLiteral("calc")}, &profiles,
-                          &rules, true, true, true};
+    const PlanSituation s{DeliveryForm{QString(), QString(), 1, 1, 0},
+                          options,
+                          {QStringLiteral("calc")},
+                          &profiles,
+                          &rules,
+                          true,
+                          true,
+                          true};
     std::vector<double> rounds;
     constexpr int kPlans = 2000;
     for (int round = 0; round < 15; ++round) {
@@ -60,14 +66,17 @@ int main(int argc, char** argv)
         code_format::Entries format;
     };
     const Row rows[] = {
-        {"GS1 DataMatrix, template", gs1,
+        {"GS1 DataMatrix, template",
+         gs1,
          {{"format", "gs1"}, {"template", "{01}<TAB>{17:iso}<TAB>{10}<TAB>{21}<ENTER>"}}},
-        {"AAMVA licence, card template", card,
+        {"AAMVA licence, card template",
+         card,
          {{"format", "aamva"}, {"card", "{DAQ}<TAB>{DCS}<TAB>{DAC}<TAB>{DBB:iso}<ENTER>"}}},
         {"scale reading, in grams", reading, {{"format", "weight"}, {"unit", "g"}}},
     };
-    std::printf("| code | plan, no format (us) | plan, with its format (us) | added, %% of %.2f ms | goal |\n",
-                referenceMs);
+    std::printf(
+        "| code | plan, no format (us) | plan, with its format (us) | added, %% of %.2f ms | goal |\n",
+        referenceMs);
     std::printf("|---|---|---|---|---|\n");
     for (const Row& row : rows) {
         const double plain = planMicros(row.code, DeliveryOptions());

@@ -160,8 +160,10 @@ Options parse(const Entries& group, QStringList* problems)
         } else if (key == QLatin1String("hri") && (v == QLatin1String("0") || v == QLatin1String("1"))) {
             o.humanReadable = v == QLatin1String("1");
         } else if (key == QLatin1String("invalid") &&
-                   (v == QLatin1String("deliver") || v == QLatin1String("drop"))) {
+                   (v == QLatin1String("deliver") || v == QLatin1String("drop") ||
+                    v == QLatin1String("hold"))) {
             o.dropInvalid = v == QLatin1String("drop");
+            o.holdInvalid = v == QLatin1String("hold");
         } else if (key == QLatin1String("symbology") &&
                    (v == QLatin1String("keep") || v == QLatin1String("strip"))) {
             o.stripSymbology = v == QLatin1String("strip");

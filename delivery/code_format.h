@@ -26,6 +26,7 @@ struct Options {
     QString pattern;             // template=: {AI}, {AI:iso}, controls by name; empty: the code as read
     bool humanReadable = false;  // hri=1, where there is no template: (01)…(17)…
     bool dropInvalid = false;    // invalid=drop: a code with a fault is left out, not delivered as read
+    bool holdInvalid = false;    // invalid=hold: it waits, and the codes after it, until the user says
     bool stripSymbology = false; // symbology=strip: an identifier (]C1, ]d2, …) is taken off every code
     QString cardPattern = QStringLiteral("{DAQ}"); // card=: what a licence or identity card becomes
     int minAge = 0;                                // minage=: a card of a younger holder is said

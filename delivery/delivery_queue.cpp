@@ -176,6 +176,7 @@ void DeliveryQueue::deliverNext()
 
 bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
 {
+    const Scan asRead = scan;
     const QStringList windowClass = m_kit.focus->focusedWindowClass();
     scan.window = windowClass.isEmpty() ? QString() : windowClass.last(); // the class
     const std::optional<code_format::Kind> readerFormat =
@@ -189,6 +190,13 @@ bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
     scan.fields = plan.format.fields;
     scan.faults = plan.format.faults;
     scan.warnings = plan.format.warnings;
+    if (!scan.faults.isEmpty() && m_options.format.holdInvalid && !m_releasing) {
+        m_faulted.emplace(asRead, form);
+        m_heldByUser = true;
+        emit heldChanged(true);
+        emit heldForFault(scan);
+        return false;
+    }
     if (plan.format.weight && passedOver(scan, plan.format))
         return false;
     if (plan.format.personal) {
@@ -276,8 +284,17 @@ bool DeliveryQueue::clipboardOnlyWithFocus() const
 void DeliveryQueue::setHeld(bool held)
 {
     m_heldByUser = held;
-    if (!held && !m_busy)
-        deliverNext();
+    if (held || m_busy)
+        return;
+    if (m_faulted) {
+        auto [scan, form] = std::move(*std::exchange(m_faulted, std::nullopt));
+        m_releasing = true;
+        const bool underWay = start(std::move(scan), form);
+        m_releasing = false;
+        if (underWay)
+            return;
+    }
+    deliverNext();
 }
 
 void DeliveryQueue::focusChanged()
@@ -302,6 +319,13 @@ int DeliveryQueue::dropWaiting()
         m_busy->cancel();
         m_busy = nullptr;
         finish(m_current, Scan::Result::DroppedAtClose);
+    }
+    if (m_faulted) {
+        Scan scan = std::move(std::exchange(m_faulted, std::nullopt)->first);
+        finish(scan, Scan::Result::DroppedAtClose);
+        // The hold was the fault's: the codes after Close are not held.
+        m_heldByUser = false;
+        emit heldChanged(false);
     }
     while (!m_blocks.empty()) {
         Scan scan = takeFront(nullptr);

@@ -60,7 +60,7 @@ public:
     // Takes ownership of a code block (array new) of `len` bytes, from reader `source` (0 for
     // the dialog's own port).
     void enqueue(char* block, int len, int source = 0);
-    int waiting() const { return int(m_blocks.size()); }
+    int waiting() const { return int(m_blocks.size()) + (m_faulted ? 1 : 0); }
     // While held, codes wait (within the bound; Close drops them) and none is delivered; the
     // one under way is finished. Released, they go on in order.
     void setHeld(bool held);
@@ -76,6 +76,11 @@ signals:
     void keysUnavailable();
     // Keys work again after they were lost (the desktop's portal came back).
     void keysBack();
+    // A code with a fault is held (invalid=hold), and the queue with it, as the Hold switch holds
+    // it: releasing the hold delivers it as read, Close drops it.
+    void heldForFault(const Scan& scan);
+    // The queue set or cleared the hold itself (for a code's fault, and at Close after it).
+    void heldChanged(bool held);
     // Codes wait because one of our own windows has the focus; `count` of them now.
     void waitingForFocus(int count);
     // They no longer do.
@@ -125,6 +130,9 @@ private:
     int m_dropped = 0;
     bool m_holding = false;
     bool m_heldByUser = false;
+    // A code with a fault, held (invalid=hold) until the user releases the hold or closes.
+    std::optional<std::pair<Scan, DeliveryForm>> m_faulted;
+    bool m_releasing = false;        // m_faulted is being delivered as read
     QString m_lastForClipboard;      // put there again when our window gets the focus
     bool m_clipboardOnFocus = false; // m_lastForClipboard goes there once our window has the focus
 

@@ -651,6 +651,38 @@ private slots:
             QVERIFY2(!written.contains(personal), written.constData());
         QVERIFY(written.contains("D1234562"));
     }
+
+    // invalid=hold: a GS1 code with a fault waits, and the codes after it, until the hold is
+    // released (it then goes as read, in its place) or Close drops them; the hold is then off.
+    void aFaultyCodeIsHeld()
+    {
+        TypingRig rig;
+        DeliveryOptions options{DeliveryMethod::Type, defaultTypeIn(), false, {}};
+        options.format = code_format::parse({{"format", "gs1"}, {"hri", "1"}, {"invalid", "hold"}}, nullptr);
+        rig.queue.setOptions(options);
+        QSignalSpy held(&rig.queue, &DeliveryQueue::heldChanged);
+        QSignalSpy faulted(&rig.queue, &DeliveryQueue::heldForFault);
+        rig.push("]C10109506000134353");
+        rig.push("0109506000134352");
+        QTRY_COMPARE(faulted.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(rig.keys->typed, QString());
+        QVERIFY(rig.queue.held());
+        QCOMPARE(rig.queue.waiting(), 2);
+        rig.queue.setHeld(false);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.keys->typed,
+                                  QStringLiteral("<]C10109506000134353><(01)09506000134352>"), 2000);
+
+        rig.push("]C10109506000134353");
+        QTRY_VERIFY(rig.queue.held());
+        QCOMPARE(rig.queue.dropWaiting(), 1);
+        QVERIFY(!rig.queue.held());
+        QCOMPARE(held.last().at(0).toBool(), false);
+        rig.push("0109506000134352");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rig.keys->typed, QStringLiteral("<]C10109506000134353><(01)09506000134352><(01)09506000134352>"),
+            2000);
+    }
 };
 
 QTEST_MAIN(RulesTest)

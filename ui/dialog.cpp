@@ -321,6 +321,13 @@ void Dialog::buildScans()
     connect(m_delivery, &DeliveryQueue::finished, m_scans, &ScansWindow::add);
     connect(m_delivery, &DeliveryQueue::finished, this, &Dialog::followScan);
     connect(m_scans, &ScansWindow::holdChanged, m_delivery, &DeliveryQueue::setHeld);
+    connect(m_delivery, &DeliveryQueue::heldChanged, m_scans, &ScansWindow::showHeld);
+    connect(m_delivery, &DeliveryQueue::heldForFault, this, [this](const Scan& scan) {
+        tell(tr("The code %1 from %2 is not a good GS1 code (%3): it waits, and the codes after it. Clear "
+                "Hold in the Scans window (Ctrl+L) to deliver it as read, or press Close to drop them.")
+                 .arg(settings::shortened(control_names::namedText(scan.decoded)),
+                      scan.port.isEmpty() ? m_openName : scan.port, scan.faults.join(QStringLiteral("; "))));
+    });
     connect(m_scansAction, &QAction::triggered, this, &Dialog::showScans);
     connect(m_helpAction, &QAction::triggered, this, &Dialog::openManual);
     connect(m_aboutAction, &QAction::triggered, this, &Dialog::showAbout);

@@ -158,6 +158,12 @@ void ScansWindow::showCounts()
     m_counts->setText(lines.join(QLatin1Char('\n')));
 }
 
+void ScansWindow::showHeld(bool held)
+{
+    const QSignalBlocker quiet(m_hold);
+    m_hold->setChecked(held);
+}
+
 QString ScansWindow::rowText() const
 {
     const QTreeWidgetItem* item = m_list->currentItem() ? m_list->currentItem() : m_list->topLevelItem(0);

@@ -26,6 +26,8 @@ public:
     explicit ScansWindow(std::function<QString(const QString& code)> tryCode, QWidget* parent = nullptr);
 
     void add(const Scan& scan);
+    // The Hold switch as the queue holds: set by a code held for its fault, without saying so back.
+    void showHeld(bool held);
     // The selected row (the newest where none is), its cells separated by tabs.
     QString rowText() const;
 

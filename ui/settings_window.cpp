@@ -584,9 +584,9 @@ void SettingsWindow::buildFormat()
     const auto [gs1Box, gs1Form] = box(words("GS1"));
     gs1Form->addRow(words("T&emplate:"), text(g, QStringLiteral("template"), true,
                                               QStringLiteral("{01}<TAB>{17:iso}<TAB>{10}<ENTER>")));
-    gs1Form->addRow(words("A code with a &fault:"),
-                    choice(g, QStringLiteral("invalid"), true, {QStringLiteral("drop")},
-                           words("deliver: as read, and said")));
+    gs1Form->addRow(words("A code with a &fault:"), choice(g, QStringLiteral("invalid"), true,
+                                                           {QStringLiteral("drop"), QStringLiteral("hold")},
+                                                           words("deliver: as read, and said")));
     addFlag(g, QStringLiteral("hri"), true, false,
             words("Without a template, the &human-readable form: (01)\u2026(17)\u2026"), gs1Box);
 
