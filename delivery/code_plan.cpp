@@ -24,7 +24,13 @@ CodePlan planCode(const QString& code, const PlanSituation& s)
     plan.format = code_format::apply(options.format, named.value_or(options.format.kind), code);
     if (plan.format.drop) {
         // Named as a rule is; the faults are the record's own.
-        plan.delivery = CodeDelivery{QString(), {}, 0, true, code, QStringLiteral("invalid=drop")};
+        plan.delivery = CodeDelivery{QString(),
+                                     {},
+                                     0,
+                                     true,
+                                     plan.format.text,
+                                     plan.format.personal ? QStringLiteral("a card that cannot be read")
+                                                          : QStringLiteral("invalid=drop")};
     } else {
         plan.delivery = composeDelivery(form, plan.format.text, target, options.data,
                                         s.rules ? *s.rules : code_rules::RuleSet{});

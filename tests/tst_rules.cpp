@@ -449,6 +449,26 @@ private slots:
                    .arg(QString::fromLatin1(grows));
         QTest::newRow("bad profile") << QStringList{"--try", "7"}
                                      << QByteArray("[profile2]\nwindow=x\nendkey1=F5\n") << 2 << "";
+        // The format before the rules: what the template makes, then the rules and the prefix.
+        QTest::newRow("GS1 by its template")
+            << QStringList{"--try", "]C1010950600013435210ABC"}
+            << QByteArray("[format]\nformat=gs1\ntemplate=G{01} L{10}\n") << 0
+            << "symbology: ]C1 Code 128 (GS1)\nfield: (01) 09506000134352 GTIN\nfield: (10) ABC BATCH/LOT\n"
+               "text: <G09506000134352 LABC>\nkey: Enter\nkey: Tab\n";
+        QTest::newRow("GS1 with a fault")
+            << QStringList{"--try", "]C10109506000134353"} << QByteArray("[format]\nformat=gs1\nhri=1\n") << 0
+            << "symbology: ]C1 Code 128 (GS1)\nfield: (01) 09506000134353 GTIN\n"
+               "fault: the check digit of (01) is 3, it should be 2\ntext: <]C10109506000134353>\nkey: "
+               "Enter\nkey: Tab\n";
+        QTest::newRow("a scale's reading")
+            << QStringList{"--try", "ST,GS,+0001.234kg"} << QByteArray("[format]\nformat=weight\nunit=g\n")
+            << 0 << "text: <1234>\nkey: Enter\nkey: Tab\n";
+        QTest::newRow("a licence") << QStringList{"--try",
+                                                  "@\n\x1e\rANSI 636014090101DL00310280DLDAQX1\nDCSDOE\r"}
+                                   << QByteArray("[format]\nformat=aamva\ncard=N{DAQ}\n") << 0
+                                   << "field: (DAQ) X1\ntext: <NX1>\nkey: Enter\nkey: Tab\n";
+        QTest::newRow("bad format") << QStringList{"--try", "7"} << QByteArray("[format]\nformat=gs2\n") << 2
+                                    << "";
     }
     void tryCommandLines()
     {
