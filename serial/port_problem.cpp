@@ -34,7 +34,10 @@ QString programOf(qint64 pid)
 
 QString lockName(const QString& location)
 {
-    QString name = location.startsWith(QLatin1String("/dev/")) ? location.mid(5) : location;
+    // Through a link (/dev/serial/by-id/…), the device it names: that is what others lock.
+    const QString device =
+        QFileInfo(location).isSymLink() ? QFileInfo(location).canonicalFilePath() : location;
+    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     return QStringLiteral("LCK..") + name;
 }

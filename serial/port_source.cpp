@@ -83,6 +83,11 @@ public:
                                     .arg(info.vendorIdentifier(), 4, 16, QLatin1Char('0'))
                                     .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'))
                                     .arg(info.serialNumber());
+            if (info.hasVendorIdentifier() && info.hasProductIdentifier())
+                port.usb = QStringLiteral("%1:%2:%3")
+                               .arg(info.vendorIdentifier(), 4, 16, QLatin1Char('0'))
+                               .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'))
+                               .arg(info.serialNumber());
             list << port;
         }
         return list;
@@ -112,4 +117,20 @@ private:
 std::unique_ptr<PortSource> makeSystemPortSource()
 {
     return std::make_unique<SystemPortSource>();
+}
+
+QString findByUsb(const QList<PortInfo>& ports, const QString& spec)
+{
+    const QStringList want = spec.mid(4).split(QLatin1Char(':'));
+    if (want.size() < 2)
+        return QString();
+    for (const PortInfo& port : ports) {
+        const QStringList has = port.usb.split(QLatin1Char(':'));
+        if (has.size() < 3 || has[0].compare(want[0], Qt::CaseInsensitive) != 0 ||
+            has[1].compare(want[1], Qt::CaseInsensitive) != 0)
+            continue;
+        if (want.size() < 3 || want.mid(2).join(QLatin1Char(':')) == has.mid(2).join(QLatin1Char(':')))
+            return port.location;
+    }
+    return QString();
 }

@@ -16,7 +16,20 @@ struct PortInfo {
     // the device's own strings), such as "Prolific Technology, Inc. PL2303 Serial Port"; shown
     // beside the name, never saved.
     QString description;
+    // Its USB vendor and product, and serial number where it has one: "1a86:7523:5A3B1F" or
+    // "1a86:7523:"; empty for a port that is no USB device.
+    QString usb = QString();
 };
+
+// The location of the port `spec` names by its identity, usb:VID:PID or usb:VID:PID:SERIAL (hex,
+// in any case); empty where no such port is listed. The first of several of one model is taken
+// where no serial number is given.
+QString findByUsb(const QList<PortInfo>& ports, const QString& spec);
+// Whether a port is named by its USB identity.
+inline bool isUsbSpec(const QString& port)
+{
+    return port.startsWith(QLatin1String("usb:"));
+}
 
 class PortSource : public QObject
 {

@@ -150,6 +150,7 @@ class PortsTest : public QObject
     Q_OBJECT
 
     DialogFixture m_fx;
+    QTemporaryDir m_links; // stands in for /dev/serial/by-id
 
     QPushButton* openButton() { return child<QPushButton>(m_fx.dialog(), "m_open"); }
     QComboBox* portBox() { return child<QComboBox>(m_fx.dialog(), "m_port"); }
@@ -458,6 +459,10 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("locked by another program, %1 form").arg(form)))
                 << QStringLiteral("locked-%1").arg(form) << "%1 is in use by another program: sleep (process "
                 << 0;
+        // Through /dev/serial/by-id, the device the link names is what another program locked.
+        QTest::newRow("locked, opened through a link")
+            << "linked"
+            << "%1 is in use by another program: sleep (process " << 0;
         QTest::newRow("not a serial line") << "null"
                                            << "The system says: " << 0;
     }
@@ -478,6 +483,14 @@ private slots:
             line->hangUp();
         } else if (kind == QLatin1String("null")) {
             path = QStringLiteral("/dev/null");
+        } else if (kind == QLatin1String("linked")) {
+            holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+            QVERIFY(holder.waitForStarted());
+            lock = writeLock(path, QStringLiteral("qt"), holder.processId());
+            QVERIFY(!lock.isEmpty());
+            const QString link = m_links.filePath(QStringLiteral("usb-Scanner_Co_Scanner_SN1-if00"));
+            QVERIFY(QFile::link(path, link));
+            path = link;
         } else if (kind.startsWith(QLatin1String("locked"))) {
             // A live program's lock file, in the form it writes: Qt's (number, name, host),
             // UUCP's ASCII (ten characters), the old binary int, or a bare number.
@@ -501,6 +514,7 @@ private slots:
         openButton()->click();
         if (!lock.isEmpty())
             QFile::remove(lock);
+        QFile::remove(m_links.filePath(QStringLiteral("usb-Scanner_Co_Scanner_SN1-if00")));
         holder.kill();
         holder.waitForFinished();
         QCOMPARE(text.section(QLatin1Char('\n'), 0, 0),

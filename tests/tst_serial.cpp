@@ -945,6 +945,57 @@ private slots:
         expectClosed();
     }
 
+    // A reader named by its USB identity is found on whichever device it has: unplugged and
+    // plugged again under another name, it is opened there; a model with no such device is said.
+    void readerByItsUsbIdentity()
+    {
+        PtyLine first;
+        auto second = std::make_unique<PtyLine>();
+        PtyLine third;
+        QVERIFY(first.ok() && second->ok() && third.ok());
+        auto* keys = new RecordingInjector;
+        DeliveryKit kit;
+        kit.keys.reset(keys);
+        kit.ownFocus = [] { return false; };
+        Dialog* d = m_fx.start(
+            {first.path()},
+            "[config]\nencoding=UTF8\nprefix=A:\n[other]\nwaittimes=20000\n[delivery]\nmethod=type\n"
+            "[reader2]\nport=usb:1A86:7523:SN2\nprefix=B:\n[reader3]\nport=usb:0403:6001\n",
+            std::move(kit));
+        d->show();
+        PortInfo scanner = fakePort(second->path());
+        scanner.usb = QStringLiteral("1a86:7523:SN2");
+        PortInfo other = fakePort(QStringLiteral("ttyUSB7"));
+        other.usb = QStringLiteral("1a86:7523:SN9"); // the same model, another serial number
+        FakePorts::set({fakePort(first.path()), other, scanner});
+        openButton()->click();
+        expectOpen();
+        QTRY_VERIFY2(
+            noticeText().contains(QStringLiteral("[reader3] usb:0403:6001 could not be opened: no such "
+                                                 "device is plugged in.")),
+            qPrintable(noticeText()));
+        QVERIFY(second->write("2"));
+        QTRY_COMPARE_WITH_TIMEOUT(keys->typed, QStringLiteral("B:2"), 3000);
+
+        second->hangUp();
+        auto* tray = d->findChild<QSystemTrayIcon*>();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            tray->toolTip().contains(QStringLiteral("[reader2] usb:1A86:7523:SN2: closed")),
+            qPrintable(tray->toolTip()), 3000);
+        second.reset();
+        PortInfo back = fakePort(third.path());
+        back.usb = QStringLiteral("1a86:7523:SN2");
+        FakePorts::set({fakePort(first.path()), other, back});
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            tray->toolTip().contains(QStringLiteral("[reader2] usb:1A86:7523:SN2: open")),
+            qPrintable(tray->toolTip()), 8000);
+        QTest::qWait(200);
+        QVERIFY(third.write("3"));
+        QTRY_COMPARE_WITH_TIMEOUT(keys->typed, QStringLiteral("B:2B:3"), 3000);
+        openButton()->click();
+        expectClosed();
+    }
+
     // A reader named on the dialog's own port is refused for that reason, not for the lock's.
     void readerOnTheDialogsOwnPort()
     {

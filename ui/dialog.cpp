@@ -122,6 +122,7 @@ void Dialog::setUpPorts(const settings::Config& config, std::unique_ptr<PortSour
     m_ports->setSavedChoice(config.form.value(QStringLiteral("/comm/port")));
     *problems << config.lineProblems;
     m_readers = new MoreReaders(m_waitTimes, this);
+    m_readers->setPortList([this] { return m_ports->ports(); });
     takeUpLine(config);
 }
 

@@ -122,8 +122,21 @@ bool MoreReaders::openOne(Reader& r, QString* why, QStringList* refused)
         *why = text("it is already open as the dialog's port");
         return false;
     }
+    QString port = r.config.port;
+    if (isUsbSpec(port)) {
+        // Found on whichever device it has now: a reader plugged into another socket is still itself.
+        port = m_portList ? findByUsb(m_portList(), port) : QString();
+        if (port.isEmpty()) {
+            *why = text("no such device is plugged in");
+            return false;
+        }
+        if (port == m_dialogPort) {
+            *why = text("it is already open as the dialog's port");
+            return false;
+        }
+    }
     const QString baud = r.config.ownBaud ? QString::number(r.config.line.baud) : m_baudText;
-    const ReaderLine::Opened opened = r.line.open(r.config.port, baud, r.config.line);
+    const ReaderLine::Opened opened = r.line.open(port, baud, r.config.line);
     if (opened.state == ReaderLine::State::Closed) {
         *why = opened.lockedByOther ? text("another program holds it") : opened.systemError;
         return false;

@@ -7,6 +7,7 @@
 #include "delivery/code_format.h"
 #include "delivery/code_text.h"
 #include "serial/port_control.h"
+#include "serial/port_source.h"
 #include "serial/reader_line.h"
 #include "serial/serial_thread.h"
 
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,8 @@ public:
     ~MoreReaders() override; // every reader stopped, joined and closed
 
     void setReaders(const QList<Config>& readers);
+    // The ports listed now, for a reader named by its USB identity (usb:VID:PID[:SERIAL]).
+    void setPortList(std::function<QList<PortInfo>()> list) { m_portList = std::move(list); }
     bool isEmpty() const { return m_readers.empty(); }
     // Between open() and close(): the readers are open, or being opened again.
     bool wanted() const { return m_wanted; }
@@ -73,4 +77,5 @@ private:
     QString m_dialogPort;  // where the dialog's port is, device or network name
     bool m_wanted = false; // between open() and close()
     std::vector<std::unique_ptr<Reader>> m_readers;
+    std::function<QList<PortInfo>()> m_portList;
 };

@@ -207,3 +207,8 @@ void PortTracker::userPicked(int index)
         m_poll.stop();
     }
 }
+
+QList<PortInfo> PortTracker::ports()
+{
+    return m_source->ports();
+}

@@ -31,6 +31,8 @@ public:
 
     // The selected port: its name, its device path and, where known, its identity.
     PortInfo selected() const;
+    // The ports listed now, asked of the system afresh.
+    QList<PortInfo> ports();
 
     // The selected port is open now; this ends any reconnecting.
     void opened();

@@ -1005,5 +1005,9 @@ Settings: %3</source>
         <source>The code %1 from %2 is not a good GS1 code (%3): it waits, and the codes after it. Clear Hold in the Scans window (Ctrl+L) to deliver it as read, or press Close to drop them.</source>
         <translation>来自 %2 的条码 %1 不是正确的 GS1 条码（%3）：它和其后的条码正在等待。在扫描记录窗口（Ctrl+L）中取消“暂停”可按读到的样子送出，按“关闭”则丢弃它们。</translation>
     </message>
+    <message>
+        <source>no such device is plugged in</source>
+        <translation>没有插入这样的设备</translation>
+    </message>
 </context>
 </TS>
