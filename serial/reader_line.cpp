@@ -33,6 +33,19 @@ ReaderLine::Opened ReaderLine::open(const QString& name, const QString& baudText
 {
     close();
     Opened opened;
+    if (input_device::isInputPort(name)) {
+        opened.location = name;
+        m_device = input_device::open(name, &opened.systemError);
+        if (m_device.fd < 0)
+            return opened;
+        m_input = std::make_unique<InputLine>(m_device.fd, m_layout);
+        m_thread.setNetLine(nullptr);
+        m_thread.setInputLine(m_input.get());
+        m_state = opened.state = State::Open;
+        m_thread.startReading();
+        return opened;
+    }
+    m_thread.setInputLine(nullptr);
     if (net_line::isNetPort(name)) {
         opened.location = name;
         if (!m_net.prepare(name, port_control::baudRateForText(baudText, line.baud), line,
@@ -66,5 +79,9 @@ void ReaderLine::close()
     m_thread.join();
     m_port.close();
     m_net.close();
+    // Given back to the desktop once the reader thread has let go of it.
+    m_thread.setInputLine(nullptr);
+    m_input.reset();
+    input_device::close(m_device);
     m_state = State::Closed;
 }

@@ -5,11 +5,13 @@
 // answers, and close() ends the attempt at once.
 #pragma once
 
+#include "serial/input_line.h"
 #include "serial/net_line.h"
 #include "serial/port_control.h"
 
 #include <QObject>
 #include <QStringList>
+#include <memory>
 
 class QSerialPort;
 class SerialThread;
@@ -36,6 +38,8 @@ public:
     // Stops the worker, waits for it, closes the port; a connection being made is given up.
     void close();
     State state() const { return m_state; }
+    // The layout a keyboard-mode scanner types by (layout= of its reader), for the next open.
+    void setLayout(const QString& layout) { m_layout = layout; }
 
 signals:
     // A network port is connected: Connecting became Open.
@@ -47,5 +51,8 @@ private:
     QSerialPort& m_port;
     SerialThread& m_thread;
     NetLine m_net;
+    input_device::Device m_device;
+    std::unique_ptr<InputLine> m_input;
+    QString m_layout = QStringLiteral("us");
     State m_state = State::Closed;
 };

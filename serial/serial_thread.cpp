@@ -127,8 +127,17 @@ void SerialThread::startReading()
 
 void SerialThread::run()
 {
-    if ((!m_serialPort && !m_netLine) || m_waitTimes == 0)
+    if ((!m_serialPort && !m_netLine && !m_inputLine) || m_waitTimes == 0)
         return;
+    if (m_inputLine) {
+        // A scanner's keys: its Enter, or the silence after its last key, ends each code.
+        raiseCallingThread();
+        if (readUntilStopped(*m_inputLine))
+            tell(&SerialThread::sig_lineLost);
+        m_running.store(true);
+        m_published.fetch_add(1, std::memory_order_release);
+        return;
+    }
     // The best the desktop allows (--diagnose says which), for a serial line, whose silences frame
     // the codes. Not for a network reader: its timing is the network's, and a server that sends
     // nothing but telnet commands would run a real-time thread out of its budget, and the kernel

@@ -25,6 +25,8 @@ public:
     // (prepared: the run looks it up and connects first).
     void setSerialPort(QSerialPort* port);
     void setNetLine(NetLine* line) { m_netLine = line; }
+    // Or a keyboard-mode scanner's input device.
+    void setInputLine(LineSource* line) { m_inputLine = line; }
     // Silence limit in empty polls; one empty poll stands for one microsecond of silence on the line.
     void setWaitTimes(int waitTimes);
     // What else ends a code besides the silence (a terminator), from the next run on.
@@ -101,5 +103,6 @@ private:
     SilenceFramer::Frame m_frame = SilenceFramer::Frame::Silence;
     QSerialPort* m_serialPort = nullptr;
     NetLine* m_netLine = nullptr;
+    LineSource* m_inputLine = nullptr;
     QThread* m_portHome = nullptr;
 };

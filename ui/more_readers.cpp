@@ -25,6 +25,10 @@ QString MoreReaders::stoppedText(const QString& reader)
 
 QString MoreReaders::resyncedText(const QString& reader)
 {
+    if (input_device::isInputPort(reader.section(QLatin1Char(' '), -1)))
+        return text("The system dropped some of the keys of %1: the code they were in was left out. Scan it "
+                    "again.")
+            .arg(reader);
     return text("%1 sent a telnet command that never ended: it was left out, and what came after it is read "
                 "as codes again.")
         .arg(reader);
@@ -136,6 +140,7 @@ bool MoreReaders::openOne(Reader& r, QString* why, QStringList* refused)
         }
     }
     const QString baud = r.config.ownBaud ? QString::number(r.config.line.baud) : m_baudText;
+    r.line.setLayout(r.config.layout);
     const ReaderLine::Opened opened = r.line.open(port, baud, r.config.line);
     if (opened.state == ReaderLine::State::Closed) {
         *why = opened.lockedByOther ? text("another program holds it") : opened.systemError;

@@ -32,6 +32,7 @@ public:
         bool ownBaud = false; // `line.baud` is this reader's, not the dialog's choice
         SilenceFramer::Frame frame = SilenceFramer::Frame::Silence;
         std::optional<code_format::Kind> format = std::nullopt; // format=: what this reader's codes are
+        QString layout = QStringLiteral("us"); // layout=: a keyboard-mode scanner's own layout
 
         QString name() const { return QStringLiteral("[reader%1] %2").arg(number).arg(port); }
     };

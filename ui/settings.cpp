@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "ini_text.h"
+#include "serial/key_decoder.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -338,6 +339,14 @@ QList<MoreReaders::Config> readReaders(const QByteArray& bytes, const LineOption
             r.prefix = entries.value(QStringLiteral("prefix"));
         if (entries.contains(QStringLiteral("suffix")))
             r.suffix = entries.value(QStringLiteral("suffix"));
+        if (entries.contains(QStringLiteral("layout"))) {
+            // Said now rather than found at the first scan to type nothing.
+            const QString layout = entries.value(QStringLiteral("layout")).trimmed();
+            if (KeyDecoder(layout).ok())
+                r.layout = layout;
+            else
+                unknown(layout, group + QStringLiteral(" layout"));
+        }
         if (entries.contains(QStringLiteral("format"))) {
             r.format = code_format::kindOf(entries.value(QStringLiteral("format")).trimmed());
             if (!r.format)

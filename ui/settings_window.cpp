@@ -254,8 +254,10 @@ QWidget* SettingsWindow::readerPage(const QString& group, const QByteArray& file
     const bool raw = !main;
     const QString asLine = main ? words("the default") : words("as for the dialog's port");
     if (!main)
-        form->addRow(words("&Port:"), choice(group, QStringLiteral("port"), raw, m_sources.ports,
-                                             words("a name as listed, a path, tcp://HOST:PORT"), true));
+        form->addRow(words("&Port:"),
+                     choice(group, QStringLiteral("port"), raw, m_sources.ports,
+                            words("a name as listed, a path, usb:VID:PID, input:VID:PID, tcp://HOST:PORT"),
+                            true));
     form->addRow(words("&Rate:"),
                  choice(group, QStringLiteral("baud"), raw, kRates,
                         main ? words("the dialog's rate") : words("as for the dialog's port"), true));
@@ -286,6 +288,9 @@ QWidget* SettingsWindow::readerPage(const QString& group, const QByteArray& file
         return page;
     }
     const QString dialogs = words("the dialog's");
+    form->addRow(words("Scanner's &layout:"),
+                 text(group, QStringLiteral("layout"), raw,
+                      words("us (for an input: port, a keyboard-mode scanner)")));
     form->addRow(words("E&ncoding:"), choice(group, QStringLiteral("encoding"), raw,
                                              {QStringLiteral("ANSI"), QStringLiteral("UTF8")}, dialogs));
     form->addRow(words("Pre&fix:"), text(group, QStringLiteral("prefix"), raw, dialogs));

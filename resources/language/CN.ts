@@ -1009,5 +1009,37 @@ Settings: %3</source>
         <source>no such device is plugged in</source>
         <translation>没有插入这样的设备</translation>
     </message>
+    <message>
+        <source>The system dropped some of the keys of %1: the code they were in was left out. Scan it again.</source>
+        <translation>系统丢失了 %1 的部分按键：它们所在的条码已略去。请再扫描一次。</translation>
+    </message>
+    <message>
+        <source>a name as listed, a path, usb:VID:PID, input:VID:PID, tcp://HOST:PORT</source>
+        <translation>列表中的名称、路径、usb:VID:PID、input:VID:PID 或 tcp://主机:端口</translation>
+    </message>
+    <message>
+        <source>Scanner&apos;s &amp;layout:</source>
+        <translation>扫描器的键盘布局(&amp;L)：</translation>
+    </message>
+    <message>
+        <source>us (for an input: port, a keyboard-mode scanner)</source>
+        <translation>us（用于 input: 端口，即键盘模式的扫描器）</translation>
+    </message>
+    <message>
+        <source>a udev rule that tags the scanner uaccess (see the manual)</source>
+        <translation>一条给扫描器加上 uaccess 标记的 udev 规则（见手册）</translation>
+    </message>
+    <message>
+        <source>no input device %1 is plugged in</source>
+        <translation>没有插入输入设备 %1</translation>
+    </message>
+    <message>
+        <source>Fyro may not read %1. This rule gives the user at the seat this scanner alone: %2, in /etc/udev/rules.d/70-fyro-scanner.rules; then plug it in again</source>
+        <translation>Fyro 无权读取 %1。下面这条规则只把这个扫描器交给座席上的用户：%2，放在 /etc/udev/rules.d/70-fyro-scanner.rules 中，然后重新插入扫描器</translation>
+    </message>
+    <message>
+        <source>another program has taken %1 for itself</source>
+        <translation>另一个程序已独占 %1</translation>
+    </message>
 </context>
 </TS>
