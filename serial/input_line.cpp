@@ -51,7 +51,9 @@ bool hasTypingKeys(int fd)
     unsigned long bits[KEY_MAX / (8 * sizeof(unsigned long)) + 1] = {};
     if (::ioctl(fd, EVIOCGBIT(EV_KEY, sizeof bits), bits) < 0)
         return false;
-    const auto has = [&bits](int key) { return bits[key / (8 * sizeof(unsigned long))] >> (key % (8 * sizeof(unsigned long))) & 1; };
+    const auto has = [&bits](int key) {
+        return bits[key / (8 * sizeof(unsigned long))] >> (key % (8 * sizeof(unsigned long))) & 1;
+    };
     return has(KEY_1) || has(KEY_A);
 }
 
@@ -95,10 +97,11 @@ Device open(const QString& port, QString* why)
     d.fd = ::open(QFile::encodeName(spec).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (d.fd < 0) {
         const int error = errno;
-        *why = error == EACCES ? said("Fyro may not read %1. This rule gives the user at the seat this scanner "
-                                      "alone: %2, in /etc/udev/rules.d/70-fyro-scanner.rules; then plug it in again")
-                                     .arg(spec, accessRule(identityOf(spec)))
-                               : QString::fromLocal8Bit(std::strerror(error));
+        *why = error == EACCES
+                   ? said("Fyro may not read %1. This rule gives the user at the seat this scanner "
+                          "alone: %2, in /etc/udev/rules.d/70-fyro-scanner.rules; then plug it in again")
+                         .arg(spec, accessRule(identityOf(spec)))
+                   : QString::fromLocal8Bit(std::strerror(error));
         return d;
     }
     struct stat st = {};

@@ -49,9 +49,10 @@ const char16_t kCp437[128] = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 // Windows-1252 from 0x80 to 0x9F, as the Windows Alt codes (a leading zero) give it; the rest is Latin-1.
-const char16_t kCp1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                              0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                              0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+const char16_t kCp1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                              0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 } // namespace
 
 KeyDecoder::KeyDecoder(const QString& layout, const QString& variant)
@@ -60,7 +61,8 @@ KeyDecoder::KeyDecoder(const QString& layout, const QString& variant)
     if (!m_context)
         return;
     const QByteArray l = layout.toUtf8(), v = variant.toUtf8();
-    const xkb_rule_names names{"evdev", "pc105", l.constData(), v.isEmpty() ? nullptr : v.constData(), nullptr};
+    const xkb_rule_names names{"evdev", "pc105", l.constData(), v.isEmpty() ? nullptr : v.constData(),
+                               nullptr};
     m_keymap = xkb_keymap_new_from_names(m_context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (m_keymap)
         m_state = xkb_state_new(m_keymap);
@@ -92,7 +94,8 @@ QByteArray KeyDecoder::altCode()
         return {};
     char16_t c = char16_t(n);
     if (n >= 128)
-        c = digits.startsWith(QLatin1Char('0')) ? (n < 160 ? kCp1252[n - 128] : char16_t(n)) : kCp437[n - 128];
+        c = digits.startsWith(QLatin1Char('0')) ? (n < 160 ? kCp1252[n - 128] : char16_t(n))
+                                                : kCp437[n - 128];
     return QString(QChar(c)).toUtf8();
 }
 

@@ -25,7 +25,7 @@ bool openPort(QSerialPort& port, const QString& name, const QString& baudText, c
               QStringList* refused)
 {
     port.setPortName(name);
-    if (!port.open(QIODevice::ReadOnly))
+    if (!port.open(line.writable ? QIODevice::ReadWrite : QIODevice::ReadOnly))
         return false;
     const LineSettings plain;
     const auto took = [refused](bool ok, bool asked, const QString& what) {

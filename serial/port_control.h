@@ -16,6 +16,7 @@ struct LineSettings {
     QSerialPort::Parity parity = QSerialPort::NoParity;
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
     QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
+    bool writable = false; // opened for writing as well: a reader that answers only when asked
 };
 
 // The device file of a port named as the list names it ("ttyUSB0"), or as a full path.

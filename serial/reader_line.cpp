@@ -5,6 +5,9 @@
 
 #include <QSerialPort>
 
+#include <cerrno>
+#include <unistd.h>
+
 ReaderLine::ReaderLine(QSerialPort& port, SerialThread& thread, QObject* parent)
     : QObject(parent), m_port(port), m_thread(thread)
 {
@@ -84,4 +87,23 @@ void ReaderLine::close()
     m_input.reset();
     input_device::close(m_device);
     m_state = State::Closed;
+}
+
+bool ReaderLine::ask(const QByteArray& question)
+{
+    // Written on the descriptor while the reader thread reads from it: the port object itself
+    // is the thread's during a run.
+    const int fd = m_state == State::Open && !m_input && m_net.handle() < 0 ? int(m_port.handle()) : -1;
+    if (fd < 0 || question.isEmpty())
+        return false;
+    qint64 done = 0;
+    while (done < question.size()) {
+        const ssize_t n = ::write(fd, question.constData() + done, size_t(question.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }

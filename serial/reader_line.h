@@ -38,6 +38,9 @@ public:
     // Stops the worker, waits for it, closes the port; a connection being made is given up.
     void close();
     State state() const { return m_state; }
+    // Sends `question` to a reader that answers when asked (a serial device opened writable);
+    // false where it cannot be sent.
+    bool ask(const QByteArray& question);
     // The layout a keyboard-mode scanner types by (layout= of its reader), for the next open.
     void setLayout(const QString& layout) { m_layout = layout; }
 

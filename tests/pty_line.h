@@ -41,6 +41,18 @@ public:
         }
         return true;
     }
+    // What the program wrote to the line since the last call, without waiting.
+    QByteArray read() const
+    {
+        QByteArray got;
+        char buf[256];
+        const int flags = ::fcntl(m_master, F_GETFL);
+        ::fcntl(m_master, F_SETFL, flags | O_NONBLOCK);
+        for (ssize_t n; (n = ::read(m_master, buf, sizeof buf)) > 0;)
+            got.append(buf, int(n));
+        ::fcntl(m_master, F_SETFL, flags);
+        return got;
+    }
     // The line settings as the device side sees them.
     termios settings() const
     {

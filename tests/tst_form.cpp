@@ -475,7 +475,8 @@ private slots:
         QCOMPARE(tray->toolTip(), QStringLiteral("Fyro v1.0"));
         QStringList menu;
         for (QAction* a : tray->contextMenu()->actions())
-            menu << a->text();
+            if (a->isVisible()) // "Ask now" is there only where a reader is asked
+                menu << a->text();
         QCOMPARE(menu, zh ? QStringList({"显示(&S)", "打开端口(&O)", "扫描记录(&A)…", "设置(&T)…", "帮助(&H)",
                                          "关于 Fyro(&B)", "", "退出(&Q)"})
                           : QStringList({"&Show", "&Open port", "Sc&ans…", "Se&ttings…", "&Help",

@@ -133,15 +133,16 @@ private slots:
         QTest::newRow("us: capitals with Shift around them, digits, Enter")
             << "us" << shifted(KEY_A) + tap(KEY_B) + tap(KEY_1) + tap(KEY_MINUS) + tap(KEY_ENTER) << "Ab1-\r";
         QTest::newRow("us: Shift let go after the next key went down")
-            << "us" << Stream{{KEY_LEFTSHIFT, 1}, {KEY_A, 1}, {KEY_A, 0}, {KEY_B, 1}, {KEY_LEFTSHIFT, 0}, {KEY_B, 0}}
+            << "us"
+            << Stream{{KEY_LEFTSHIFT, 1}, {KEY_A, 1}, {KEY_A, 0}, {KEY_B, 1}, {KEY_LEFTSHIFT, 0}, {KEY_B, 0}}
             << "AB";
         QTest::newRow("de: Z and Y where a German scanner has them")
             << "de" << shifted(KEY_Y) + tap(KEY_Z) + shifted(KEY_7) << "Zy/";
         QTest::newRow("de read as us: what the desktop's layout would have made of it")
             << "us" << shifted(KEY_Y) + tap(KEY_Z) + shifted(KEY_7) << "Yz&";
         QTest::newRow("de: AltGr") << "de" << with(KEY_RIGHTALT, KEY_Q) << "@";
-        QTest::newRow("fr: digits need Shift") << "fr" << shifted(KEY_1) + shifted(KEY_2) + tap(KEY_Q) + tap(KEY_A)
-                                               << "12aq";
+        QTest::newRow("fr: digits need Shift")
+            << "fr" << shifted(KEY_1) + shifted(KEY_2) + tap(KEY_Q) + tap(KEY_A) << "12aq";
         QTest::newRow("ru") << "ru" << shifted(KEY_R) + tap(KEY_J) + tap(KEY_L) + tap(KEY_MINUS) + tap(KEY_5)
                             << "\u041a\u043e\u0434-5";
         QTest::newRow("Caps Lock as the scanner sends it")
@@ -153,10 +154,11 @@ private slots:
         QTest::newRow("Alt and keypad: the DOS code page") << "us" << altCode({1, 3, 0}) << "\u00e9";
         QTest::newRow("Alt and keypad on a German scanner") << "de" << altCode({0, 1, 9, 6}) << "\u00c4";
         QTest::newRow("a group separator as Ctrl+]")
-            << "us" << tap(KEY_0) + tap(KEY_1) + with(KEY_LEFTCTRL, KEY_RIGHTBRACE) + tap(KEY_2) << "01\x1d"
-                                                                                                     "2";
-        QTest::newRow("Tab and the keypad's Enter") << "us" << tap(KEY_A) + tap(KEY_TAB) + tap(KEY_KPENTER)
-                                                    << "a\t\r";
+            << "us" << tap(KEY_0) + tap(KEY_1) + with(KEY_LEFTCTRL, KEY_RIGHTBRACE) + tap(KEY_2)
+            << "01\x1d"
+               "2";
+        QTest::newRow("Tab and the keypad's Enter")
+            << "us" << tap(KEY_A) + tap(KEY_TAB) + tap(KEY_KPENTER) << "a\t\r";
     }
     void streams()
     {
@@ -210,10 +212,11 @@ private slots:
         scanner.pause(300);
         QVERIFY(scanner.send(tap(KEY_5) + tap(KEY_6) + tap(KEY_ENTER)));
         QTRY_COMPARE_WITH_TIMEOUT(keys->typed, QStringLiteral("S:Zy1S:56"), 3000);
-        QTRY_VERIFY2(noticeText().contains(QLatin1String("dropped some of the keys")), qPrintable(noticeText()));
+        QTRY_VERIFY2(noticeText().contains(QLatin1String("dropped some of the keys")),
+                     qPrintable(noticeText()));
         scanner.unplug();
-        QTRY_VERIFY2_WITH_TIMEOUT(tray->toolTip().contains(QStringLiteral(": closed")), qPrintable(tray->toolTip()),
-                                  3000);
+        QTRY_VERIFY2_WITH_TIMEOUT(tray->toolTip().contains(QStringLiteral(": closed")),
+                                  qPrintable(tray->toolTip()), 3000);
         child<QPushButton>(d, "m_open")->click();
     }
 };

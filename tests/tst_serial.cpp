@@ -945,6 +945,59 @@ private slots:
         expectClosed();
     }
 
+    // A scale that answers only when asked: the question goes out at Open and on the timer, each
+    // answer is a weight; one that stops answering is said once; Ask now asks at once.
+    void aReaderThatMustBeAsked()
+    {
+        PtyLine first, scale;
+        QVERIFY(first.ok() && scale.ok());
+        auto* keys = new RecordingInjector;
+        DeliveryKit kit;
+        kit.keys.reset(keys);
+        kit.ownFocus = [] { return false; };
+        Dialog* d = m_fx.start(
+            {first.path()},
+            "[config]\nencoding=UTF8\nsuffix=|\n[other]\nwaittimes=20000\n[delivery]\nmethod=type\n"
+            "[reader2]\nport=" +
+                scale.path().toUtf8() + "\nask=W<CR>\naskevery=300\naskwait=400\nframe=crlf\nformat=weight\n",
+            std::move(kit));
+        d->show();
+        openButton()->click();
+        expectOpen();
+        int answers = 0;
+        QByteArray asked;
+        // The scale: each question answered with the next weight.
+        QTimer scaleSide;
+        connect(&scaleSide, &QTimer::timeout, this, [&] {
+            asked += scale.read();
+            while (asked.contains('\r') && answers < 3) {
+                asked.remove(0, asked.indexOf('\r') + 1);
+                QVERIFY(
+                    scale.write(QByteArray("ST,GS,+000") + QByteArray::number(answers + 1) + ".250kg\r\n"));
+                ++answers;
+            }
+        });
+        scaleSide.start(20);
+        QTRY_COMPARE_WITH_TIMEOUT(keys->typed, QStringLiteral("1.250|2.250|3.250|"), 3000);
+        // It answers no more: said once, however often it is asked.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            noticeText().contains(QLatin1String("did not answer its question within 400 ms")),
+            qPrintable(noticeText()), 3000);
+        scaleSide.stop();
+        QTest::qWait(700);
+        QVERIFY(scale.read().count('\r') >= 2); // still asked on the timer
+        QAction* ask = nullptr;
+        for (QAction* a : d->findChildren<QAction*>())
+            if (a->text() == QStringLiteral("As&k now"))
+                ask = a;
+        QVERIFY(ask && ask->isVisible());
+        QByteArray more;
+        ask->trigger();
+        QTRY_VERIFY2_WITH_TIMEOUT((more += scale.read()).contains("W\r"), more.toHex().constData(), 500);
+        openButton()->click();
+        expectClosed();
+    }
+
     // A reader named by its USB identity is found on whichever device it has: unplugged and
     // plugged again under another name, it is opened there; a model with no such device is said.
     void readerByItsUsbIdentity()

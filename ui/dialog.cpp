@@ -134,6 +134,8 @@ void Dialog::takeUpLine(const settings::Config& config)
     m_lineFrame = line.frame;
     m_thread.setFrame(line.frame);
     m_readers->setReaders(config.readers);
+    if (m_askAction) // the tray is built after the first readers
+        m_askAction->setVisible(m_readers->anyAsked());
     // A rate of its own stands in the list, chosen, while the file names it.
     if (line.settings.baud > 0) {
         const QString rate = QString::number(line.settings.baud);
@@ -337,6 +339,7 @@ void Dialog::buildScans()
     auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     connect(key, &QShortcut::activated, this, &Dialog::showScans);
     connect(m_settingsAction, &QAction::triggered, this, &Dialog::showSettings);
+    connect(m_askAction, &QAction::triggered, m_readers, &MoreReaders::askNow);
     auto* settingsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
     connect(settingsKey, &QShortcut::activated, this, &Dialog::showSettings);
 }

@@ -127,6 +127,7 @@ private:
     QAction* m_showAction = nullptr;
     QAction* m_scansAction = nullptr;
     QAction* m_settingsAction = nullptr;
+    QAction* m_askAction = nullptr;
     QPointer<SettingsWindow> m_settingsWindow;     // while it is open
     std::optional<settings::Config> m_lineWaiting; // saved while a port was open, for the Close
     QMetaObject::Connection m_log;                 // the record of codes, where there is one

@@ -12,6 +12,9 @@ void Dialog::buildTray()
     // The menu says what each item does: "Open" beside a tray icon could mean the window.
     m_showAction = new QAction(tr("&Show"), this);
     m_openAction = new QAction(tr("&Open port"), this);
+    // Only where a reader answers when asked (ask= in fyro.ini).
+    m_askAction = new QAction(tr("As&k now"), this);
+    m_askAction->setVisible(m_readers && m_readers->anyAsked());
     m_scansAction = new QAction(tr("Sc&ans\u2026"), this);
     m_settingsAction = new QAction(tr("Se&ttings\u2026"), this);
     m_helpAction = new QAction(tr("&Help"), this);
@@ -20,6 +23,7 @@ void Dialog::buildTray()
     m_trayMenu = new QMenu(this);
     m_trayMenu->addAction(m_showAction);
     m_trayMenu->addAction(m_openAction);
+    m_trayMenu->addAction(m_askAction);
     m_trayMenu->addAction(m_scansAction);
     m_trayMenu->addAction(m_settingsAction);
     m_trayMenu->addAction(m_helpAction);

@@ -45,6 +45,9 @@ struct MoreReaders::Reader {
     bool down = false; // a network line that broke, being made again
     bool toldResynced = false;
     bool toldStopped = false;
+    QTimer asking;   // askevery=
+    QTimer answered; // askwait= after each question
+    bool toldSilent = false;
 };
 
 MoreReaders::MoreReaders(int waitTimes, QObject* parent) : QObject(parent), m_waitTimes(waitTimes) {}
@@ -67,6 +70,8 @@ void MoreReaders::setReaders(const QList<Config>& readers)
         r->thread.setFrame(config.frame);
         connect(&r->thread, &SerialThread::sig_sendCode, this, [this, r](char* block, int len) {
             r->thread.acquireBlock();
+            r->answered.stop();
+            r->toldSilent = false;
             emit code(block, len, r->config.number);
         });
         // The run has ended by itself: closed here, and tried again until the device is back.
@@ -101,6 +106,14 @@ void MoreReaders::setReaders(const QList<Config>& readers)
             r->open = false;
             emit said(text("%1 could not be opened: %2.").arg(r->config.name(), why));
             emit stateChanged();
+        });
+        r->answered.setSingleShot(true);
+        connect(&r->asking, &QTimer::timeout, this, [this, r] { askOne(*r); });
+        connect(&r->answered, &QTimer::timeout, this, [this, r] {
+            if (!std::exchange(r->toldSilent, true))
+                emit said(text("%1 did not answer its question within %2 ms.")
+                              .arg(r->config.name())
+                              .arg(r->config.askWait));
         });
         r->retry.setSingleShot(true);
         connect(&r->retry, &QTimer::timeout, this, [this, r] {
@@ -149,12 +162,44 @@ bool MoreReaders::openOne(Reader& r, QString* why, QStringList* refused)
     *refused = opened.refused;
     r.down = false;
     r.open = true;
+    if (!r.config.ask.isEmpty()) {
+        askOne(r);
+        if (r.config.askEvery > 0)
+            r.asking.start(r.config.askEvery);
+    }
     return true;
+}
+
+void MoreReaders::askOne(Reader& r)
+{
+    if (!r.open || r.config.ask.isEmpty())
+        return;
+    if (r.line.ask(r.config.ask)) {
+        if (!r.answered.isActive())
+            r.answered.start(r.config.askWait);
+    }
+}
+
+bool MoreReaders::askNow()
+{
+    for (auto& r : m_readers)
+        askOne(*r);
+    return anyAsked();
+}
+
+bool MoreReaders::anyAsked() const
+{
+    for (const auto& r : m_readers)
+        if (!r->config.ask.isEmpty())
+            return true;
+    return false;
 }
 
 void MoreReaders::closeOne(Reader& r)
 {
     r.retry.stop();
+    r.asking.stop();
+    r.answered.stop();
     r.line.close();
     r.open = false;
     r.down = false;

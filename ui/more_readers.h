@@ -33,6 +33,9 @@ public:
         SilenceFramer::Frame frame = SilenceFramer::Frame::Silence;
         std::optional<code_format::Kind> format = std::nullopt; // format=: what this reader's codes are
         QString layout = QStringLiteral("us"); // layout=: a keyboard-mode scanner's own layout
+        QByteArray ask;     // ask=: the question a reader answers (a scale's W CR); the port opens writable
+        int askEvery = 0;   // askevery=: asked on this timer (ms), or only on demand
+        int askWait = 1000; // askwait=: an answer later than this (ms) is none, said once
 
         QString name() const { return QStringLiteral("[reader%1] %2").arg(number).arg(port); }
     };
@@ -55,6 +58,9 @@ public:
     // `dialogPort` is the dialog's own, which no reader may open a second time.
     void open(const QString& baudText, const QString& dialogPort);
     void close();
+    // Asks every open reader that is asked (ask=), now; whether there is one.
+    bool askNow();
+    bool anyAsked() const;
     // One line a reader: its name and whether it is open, for the tray's tool tip.
     QStringList states() const;
     const Config* config(int number) const;
@@ -71,6 +77,7 @@ private:
     struct Reader;
     // Opens it; false with the reason in `why`. Settings the port did not take go in `refused`.
     bool openOne(Reader& reader, QString* why, QStringList* refused);
+    void askOne(Reader& reader);
     void closeOne(Reader& reader);
 
     int m_waitTimes;

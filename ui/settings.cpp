@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "delivery/control_names.h"
 #include "ini_text.h"
 #include "serial/key_decoder.h"
 
@@ -339,6 +340,21 @@ QList<MoreReaders::Config> readReaders(const QByteArray& bytes, const LineOption
             r.prefix = entries.value(QStringLiteral("prefix"));
         if (entries.contains(QStringLiteral("suffix")))
             r.suffix = entries.value(QStringLiteral("suffix"));
+        if (entries.contains(QStringLiteral("ask"))) {
+            // Controls by name (W<CR>, <ESC>P); the port is then opened for writing too.
+            r.ask = control_names::unnamed(entries.value(QStringLiteral("ask"))).toLatin1();
+            r.line.writable = !r.ask.isEmpty();
+        }
+        for (const char* key : {"askevery", "askwait"}) {
+            if (!entries.contains(QLatin1String(key)))
+                continue;
+            bool ok = false;
+            const int ms = entries.value(QLatin1String(key)).trimmed().toInt(&ok);
+            if (ok && ms >= (key[3] == 'e' ? 50 : 10) && ms <= 3600000)
+                (key[3] == 'e' ? r.askEvery : r.askWait) = ms;
+            else
+                unknown(entries.value(QLatin1String(key)), group + QLatin1Char(' ') + QLatin1String(key));
+        }
         if (entries.contains(QStringLiteral("layout"))) {
             // Said now rather than found at the first scan to type nothing.
             const QString layout = entries.value(QStringLiteral("layout")).trimmed();

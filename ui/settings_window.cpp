@@ -288,6 +288,10 @@ QWidget* SettingsWindow::readerPage(const QString& group, const QByteArray& file
         return page;
     }
     const QString dialogs = words("the dialog's");
+    form->addRow(words("As&k it:"),
+                 text(group, QStringLiteral("ask"), raw, words("nothing: it sends by itself")));
+    form->addRow(words("Ask e&very (ms):"),
+                 text(group, QStringLiteral("askevery"), raw, words("only on Ask now")));
     form->addRow(words("Scanner's &layout:"),
                  text(group, QStringLiteral("layout"), raw,
                       words("us (for an input: port, a keyboard-mode scanner)")));

@@ -1041,5 +1041,29 @@ Settings: %3</source>
         <source>another program has taken %1 for itself</source>
         <translation>另一个程序已独占 %1</translation>
     </message>
+    <message>
+        <source>As&amp;k now</source>
+        <translation>立即询问(&amp;K)</translation>
+    </message>
+    <message>
+        <source>%1 did not answer its question within %2 ms.</source>
+        <translation>%1 在 %2 毫秒内没有回答询问。</translation>
+    </message>
+    <message>
+        <source>As&amp;k it:</source>
+        <translation>询问内容(&amp;K)：</translation>
+    </message>
+    <message>
+        <source>nothing: it sends by itself</source>
+        <translation>无：读码器自己发送</translation>
+    </message>
+    <message>
+        <source>Ask e&amp;very (ms):</source>
+        <translation>询问间隔（毫秒）(&amp;V)：</translation>
+    </message>
+    <message>
+        <source>only on Ask now</source>
+        <translation>只在“立即询问”时</translation>
+    </message>
 </context>
 </TS>
