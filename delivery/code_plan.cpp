@@ -21,6 +21,8 @@ CodePlan planCode(const QString& code, const PlanSituation& s)
                                                                                 : Target::Type;
     // The format first, on the code as decoded: it sees GS as the reader sent it.
     const std::optional<code_format::Kind> named = profileFormat ? profileFormat : s.readerFormat;
+    if (s.readerSymbology)
+        options.format.stripSymbology = true; // the identifier is the reader's, not the code's
     plan.format = code_format::apply(options.format, named.value_or(options.format.kind), code);
     if (plan.format.drop) {
         // Named as a rule is; the faults are the record's own.

@@ -25,6 +25,7 @@ struct PlanSituation {
     bool canPaste = true;       // a paste chord reaches an application that reads our clipboard
     bool terminalEntry = false; // the window's desktop entry says it is a terminal emulator
     std::optional<code_format::Kind> readerFormat = std::nullopt; // the reader's format=, over [format]'s
+    bool readerSymbology = false; // the reader puts an identifier before each code itself (HID POS)
 };
 
 struct CodePlan {

@@ -179,12 +179,11 @@ bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
     const Scan asRead = scan;
     const QStringList windowClass = m_kit.focus->focusedWindowClass();
     scan.window = windowClass.isEmpty() ? QString() : windowClass.last(); // the class
-    const std::optional<code_format::Kind> readerFormat =
-        m_sources ? m_sources(scan.source).format : std::nullopt;
-    const CodePlan plan = planCode(scan.decoded, {form, m_options, windowClass, &m_profiles, &m_rules,
-                                                  m_kit.keys->canSendKeys(), m_kit.keys->canType(),
-                                                  m_kit.clipboard->reachesFocusedApp(),
-                                                  m_entries.isTerminal(windowClass), readerFormat});
+    const CodeSource source = m_sources ? m_sources(scan.source) : CodeSource{};
+    const CodePlan plan = planCode(
+        scan.decoded, {form, m_options, windowClass, &m_profiles, &m_rules, m_kit.keys->canSendKeys(),
+                       m_kit.keys->canType(), m_kit.clipboard->reachesFocusedApp(),
+                       m_entries.isTerminal(windowClass), source.format, source.symbologyFirst});
     const CodeDelivery& d = plan.delivery;
     scan.symbology = plan.format.symbology;
     scan.fields = plan.format.fields;

@@ -26,6 +26,7 @@ struct CodeSource {
     QString frame;                                          // what ends a code there, for the record
     FormOverrides overrides;                                // the reader's own values in place of the form's
     std::optional<code_format::Kind> format = std::nullopt; // the reader's format=
+    bool symbologyFirst = false; // the reader puts each code's identifier before it (HID POS)
 };
 
 class DeliveryQueue : public QObject

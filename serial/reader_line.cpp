@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <unistd.h>
+#include <utility>
 
 ReaderLine::ReaderLine(QSerialPort& port, SerialThread& thread, QObject* parent)
     : QObject(parent), m_port(port), m_thread(thread)
@@ -42,6 +43,18 @@ ReaderLine::Opened ReaderLine::open(const QString& name, const QString& baudText
         if (m_device.fd < 0)
             return opened;
         m_input = std::make_unique<InputLine>(m_device.fd, m_layout);
+        m_thread.setNetLine(nullptr);
+        m_thread.setInputLine(m_input.get());
+        m_state = opened.state = State::Open;
+        m_thread.startReading();
+        return opened;
+    }
+    if (hidpos::isHidPosPort(name)) {
+        opened.location = name;
+        m_hidFd = hidpos::open(name, &opened.systemError);
+        if (m_hidFd < 0)
+            return opened;
+        m_input = std::make_unique<HidPosLine>(m_hidFd);
         m_thread.setNetLine(nullptr);
         m_thread.setInputLine(m_input.get());
         m_state = opened.state = State::Open;
@@ -86,6 +99,8 @@ void ReaderLine::close()
     m_thread.setInputLine(nullptr);
     m_input.reset();
     input_device::close(m_device);
+    if (m_hidFd >= 0)
+        ::close(std::exchange(m_hidFd, -1));
     m_state = State::Closed;
 }
 

@@ -5,6 +5,7 @@
 // answers, and close() ends the attempt at once.
 #pragma once
 
+#include "serial/hidpos_line.h"
 #include "serial/input_line.h"
 #include "serial/net_line.h"
 #include "serial/port_control.h"
@@ -55,7 +56,8 @@ private:
     SerialThread& m_thread;
     NetLine m_net;
     input_device::Device m_device;
-    std::unique_ptr<InputLine> m_input;
+    std::unique_ptr<LineSource> m_input; // a keyboard-mode or HID POS scanner's
+    int m_hidFd = -1;
     QString m_layout = QStringLiteral("us");
     State m_state = State::Closed;
 };

@@ -37,6 +37,9 @@ public:
     void bytes(const char* data, int n);
     // `polls` empty polls in a row; the same as that many single calls.
     void silence(long long polls);
+    // The reader itself says the code ends here (a HID POS report with nothing more to follow):
+    // what is gathered is emitted now, not after the silence.
+    void codeEnds() { endByTerminator(); }
     // A poll that failed: the code gathered so far is dropped, the counter keeps its value.
     void readError();
 

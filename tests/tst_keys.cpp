@@ -3,6 +3,7 @@
 // capitals, autorepeat, Caps Lock and AltGr as the scanner sends them, Alt with keypad digits,
 // control characters); and a scanner read as a reader through a stand-in for its device (a FIFO
 // of input event records: this kernel has no uinput), keys lost by the system included.
+#include "serial/hidpos_line.h"
 #include "serial/key_decoder.h"
 #include "test_support.h"
 
@@ -73,6 +74,7 @@ public:
             ::close(m_fd);
     }
     bool ok() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
     QString path() const { return m_path; }
     // The events as a scanner sends them, 2 ms apart, each followed by its SYN_REPORT.
     bool send(const Stream& stream)
@@ -116,6 +118,19 @@ private:
     int m_fd = -1;
     long long m_us = 1000000000;
 };
+// A HID POS input report as the common scanners send one: ID 2, length, AIM identifier, data
+// padded to 56 bytes, a further identifier, a reserved byte, and the continuation bit.
+QByteArray report(const QByteArray& symbology, const QByteArray& data, bool more)
+{
+    QByteArray r(hidpos::kReportSize, '\0');
+    r[0] = 2;
+    r[1] = char(data.size());
+    r.replace(2, 3, symbology);
+    r.replace(5, int(data.size()), data);
+    r[61] = 's';
+    r[63] = more ? 1 : 0;
+    return r;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Stream)
@@ -166,6 +181,62 @@ private slots:
         QFETCH(Stream, stream);
         QFETCH(QString, code);
         QCOMPARE(decoded(layout, stream), code);
+    }
+
+    void hidPosReports()
+    {
+        const hidpos::Report one = hidpos::parse(report("]E0", "4006381333931", false));
+        QVERIFY(one.ok && !one.more);
+        QCOMPARE(one.symbology, QByteArray("]E0"));
+        QCOMPARE(one.data, QByteArray("4006381333931"));
+        QVERIFY(hidpos::parse(report("]Q0", QByteArray(56, 'x'), true)).more);
+        QByteArray other = report("]E0", "1", false);
+        other[0] = 4; // another report of the device (its status)
+        QVERIFY(!hidpos::parse(other).ok);
+        QByteArray tooLong = report("]E0", "1", false);
+        tooLong[1] = char(57);
+        QVERIFY(!hidpos::parse(tooLong).ok);
+    }
+
+    // A HID POS scanner as a reader: a code over two reports handed over whole, its identifier
+    // used by the format and never typed; the next code right after it is a code of its own.
+    void aHidPosScannerAsAReader()
+    {
+        FakeScanner scanner; // a FIFO of reports here
+        PtyLine line;
+        QVERIFY(scanner.ok() && line.ok());
+        usePorts({QStringLiteral("ttyS0")});
+        DialogFixture fx;
+        auto* keys = new RecordingInjector;
+        DeliveryKit kit;
+        kit.keys.reset(keys);
+        kit.ownFocus = [] { return false; };
+        Dialog* d =
+            fx.start({line.path()},
+                     "[config]\nencoding=UTF8\nsuffix=|\n[other]\nwaittimes=40000\n[delivery]\nmethod=type\n"
+                     "[format]\nformat=gs1\nhri=1\n[reader2]\nport=hidpos:" +
+                         scanner.path().toUtf8() + "\n",
+                     std::move(kit));
+        d->show();
+        child<QPushButton>(d, "m_open")->click();
+        auto* tray = d->findChild<QSystemTrayIcon*>();
+        QTRY_VERIFY2(tray->toolTip().contains(QStringLiteral(": open")), qPrintable(tray->toolTip()));
+        const QByteArray gs1 = "0109506000134352"
+                               "17271231"
+                               "10" +
+                               QByteArray(20, 'L') +
+                               "\x1d"
+                               "21" +
+                               QByteArray(20, 'S');
+        QByteArray reports = report("]d2", gs1.left(56), true) + report("]d2", gs1.mid(56), false) +
+                             report("]E0", "4006381333931", false);
+        QVERIFY(::write(scanner.fd(), reports.constData(), size_t(reports.size())) == reports.size());
+        QTRY_COMPARE_WITH_TIMEOUT(keys->typed,
+                                  QStringLiteral("(01)09506000134352(17)271231(10)") +
+                                      QString(20, QLatin1Char('L')) + QStringLiteral("(21)") +
+                                      QString(20, QLatin1Char('S')) + QStringLiteral("|4006381333931|"),
+                                  3000);
+        child<QPushButton>(d, "m_open")->click();
     }
 
     void layoutsNotKnownAreSaid()

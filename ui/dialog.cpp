@@ -166,9 +166,10 @@ void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QSt
         m_sounds = new ScanSounds(this);
     m_delivery->setSources([this](int number) {
         if (!number)
-            return CodeSource{m_openName, settings::frameName(m_lineFrame), {}, std::nullopt};
+            return CodeSource{m_openName, settings::frameName(m_lineFrame), {}, std::nullopt, false};
         const MoreReaders::Config* reader = m_readers->config(number);
-        return reader ? CodeSource{reader->port, settings::frameName(reader->frame), *reader, reader->format}
+        return reader ? CodeSource{reader->port, settings::frameName(reader->frame), *reader, reader->format,
+                                   hidpos::isHidPosPort(reader->port)}
                       : CodeSource{};
     });
     connect(m_readers, &MoreReaders::code, m_delivery, &DeliveryQueue::enqueue);

@@ -1065,5 +1065,13 @@ Settings: %3</source>
         <source>only on Ask now</source>
         <translation>只在“立即询问”时</translation>
     </message>
+    <message>
+        <source>no HID POS scanner %1 is plugged in</source>
+        <translation>没有插入 HID POS 扫描器 %1</translation>
+    </message>
+    <message>
+        <source>Fyro may not read %1: a udev rule such as SUBSYSTEM==&quot;hidraw&quot;, ATTRS{idVendor}==&quot;VID&quot;, ATTRS{idProduct}==&quot;PID&quot;, TAG+=&quot;uaccess&quot; gives the user at the seat this scanner alone (see the manual)</source>
+        <translation>Fyro 无权读取 %1：一条 udev 规则，例如 SUBSYSTEM==&quot;hidraw&quot;, ATTRS{idVendor}==&quot;VID&quot;, ATTRS{idProduct}==&quot;PID&quot;, TAG+=&quot;uaccess&quot;，只把这个扫描器交给座席上的用户（见手册）</translation>
+    </message>
 </context>
 </TS>
