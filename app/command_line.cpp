@@ -39,6 +39,11 @@ struct Options {
                               QStringLiteral("With --try: the window class (X11) or application id "
                                              "(Wayland) the code goes into, for the profiles."),
                               QStringLiteral("CLASS")};
+    QCommandLineOption findScanner{
+        QStringLiteral("find-scanner"),
+        QStringLiteral("Wait up to 30 s for a code scanned with a keyboard-mode "
+                       "scanner, say which device it is and how fyro.ini names it, "
+                       "and exit. Nothing typed is read or kept.")};
     QCommandLineOption tray{QStringLiteral("tray"),
                             QStringLiteral("Start hidden in the system tray (minimised "
                                            "where there is none).")};
@@ -50,7 +55,7 @@ struct Options {
     void addTo(QCommandLineParser& parser) const
     {
         for (const QCommandLineOption* option :
-             {&help, &version, &diagnose, &tryCode, &window, &tray, &autostart})
+             {&help, &version, &diagnose, &tryCode, &window, &findScanner, &tray, &autostart})
             parser.addOption(*option);
         // Qt's own, handled by the application object.
         for (const char* name :
@@ -91,6 +96,9 @@ Outcome decide(const QCommandLineParser& parser, const Options& o)
         outcome.tryCode = true;
         outcome.code = parser.value(o.tryCode);
         outcome.window = parser.value(o.window);
+    } else if (parser.isSet(o.findScanner)) {
+        outcome = ended(0, QString(), QString());
+        outcome.findScanner = true;
     } else if (parser.isSet(o.autostart)) {
         const QString value = parser.value(o.autostart);
         if (value != QLatin1String("on") && value != QLatin1String("off"))

@@ -2,6 +2,7 @@
 #include "command_line.h"
 #include "platform_choice.h"
 #include "quit_on_signal.h"
+#include "serial/input_line.h"
 #include "serial/port_source.h"
 #include "serial/reader_priority.h"
 #include "try_code.h"
@@ -27,6 +28,32 @@ int main(int argc, char** argv)
         std::fputs(done.out.toLocal8Bit().constData(), stdout);
         std::fputs(done.err.toLocal8Bit().constData(), stderr);
         return done.exitCode;
+    }
+    if (command.findScanner) {
+        std::fputs("Scan a code with the scanner now (within 30 s)...\n", stderr);
+        int unreadable = 0;
+        const input_device::Found found = input_device::findScanner(30, &unreadable);
+        if (found.path.isEmpty()) {
+            std::fprintf(stderr, "No scanner was seen.%s\n",
+                         unreadable
+                             ? qPrintable(QStringLiteral(" %1 input device(s) could not be read for want of "
+                                                         "access: a scanner among them needs the udev rule "
+                                                         "of the manual first.")
+                                              .arg(unreadable))
+                             : "");
+            return 1;
+        }
+        const QString port = found.identity.isEmpty() ? QStringLiteral("input:") + found.path
+                                                      : QStringLiteral("input:") + found.identity;
+        std::printf(
+            "%s\n",
+            qPrintable(QStringLiteral("found: %1%2%3\nin fyro.ini:\n[reader2]\nport=%4\nframe=cr")
+                           .arg(found.byId.isEmpty() ? found.path : found.byId,
+                                found.name.isEmpty() ? QString()
+                                                     : QStringLiteral(" (") + found.name + QLatin1Char(')'),
+                                found.identity.isEmpty() ? QString() : QStringLiteral(", ") + found.identity,
+                                port)));
+        return 0;
     }
     if (command.tryCode) {
         const try_code::Result tried = try_code::run(command.code, command.window);

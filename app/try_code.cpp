@@ -2,6 +2,7 @@
 
 #include "delivery/code_plan.h"
 #include "delivery/desktop_entries.h"
+#include "serial/input_line.h"
 #include "ui/config.h"
 
 namespace try_code
@@ -60,8 +61,14 @@ QString inForce()
     for (const Profile& p : extras.profiles)
         profiles << QStringLiteral("[profile%1] window=%2").arg(p.number).arg(p.window.pattern());
     QStringList readers;
-    for (const MoreReaders::Config& r : config.readers)
-        readers << r.name();
+    for (const MoreReaders::Config& r : config.readers) {
+        // A keyboard-mode scanner: whether Fyro may read it, and what to add where it may not.
+        const QString access = input_device::isInputPort(r.port) ? input_device::probe(r.port) : QString();
+        readers << (input_device::isInputPort(r.port)
+                        ? QStringLiteral("%1 (%2)").arg(
+                              r.name(), access.isEmpty() ? QStringLiteral("readable") : access)
+                        : r.name());
+    }
     QString out = QStringLiteral("rules:            %1\n").arg(listed(rules));
     out += QStringLiteral("profiles:         %1\n").arg(listed(profiles));
     out += QStringLiteral("more readers:     %1\n").arg(listed(readers));

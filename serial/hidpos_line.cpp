@@ -109,7 +109,8 @@ bool HidPosLine::fill()
         // A device gives one report a read; a stand-in's stream is cut into reports.
         m_bytes.append(buf, int(n));
         while (m_bytes.size() >= hidpos::kReportSize || (n % hidpos::kReportSize && !m_bytes.isEmpty())) {
-            const int size = m_bytes.size() >= hidpos::kReportSize ? hidpos::kReportSize : int(m_bytes.size());
+            const int size =
+                m_bytes.size() >= hidpos::kReportSize ? hidpos::kReportSize : int(m_bytes.size());
             const hidpos::Report r = hidpos::parse(m_bytes.left(size));
             m_bytes.remove(0, size);
             if (!r.ok)

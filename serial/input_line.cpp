@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,10 +12,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/input.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace input_device
 {
@@ -119,6 +122,23 @@ Device open(const QString& port, QString* why)
     return d;
 }
 
+QString probe(const QString& port)
+{
+    QString why;
+    QString spec = port.startsWith(QLatin1String("input:")) ? port.mid(6) : port;
+    if (!spec.startsWith(QLatin1Char('/')))
+        spec = findById(spec.toLower());
+    if (spec.isEmpty())
+        return said("no input device %1 is plugged in").arg(port.mid(6));
+    const int fd = ::open(QFile::encodeName(spec).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+        ::close(fd);
+        return QString();
+    }
+    return errno == EACCES ? said("Fyro may not read %1; add: %2").arg(spec, accessRule(identityOf(spec)))
+                           : QString::fromLocal8Bit(std::strerror(errno));
+}
+
 void close(Device& device)
 {
     if (device.fd >= 0) {
@@ -128,6 +148,76 @@ void close(Device& device)
     }
     device = Device();
 }
+bool BurstWatch::press(int device, long long us, int code)
+{
+    // A hand types a key in 60 ms at best; a scanner sends one every few.
+    constexpr long long kFastUs = 25000;
+    constexpr int kKeys = 6;
+    Keys& k = m_keys[device];
+    if (k.count == 0 || us - k.last > kFastUs)
+        k.count = 0;
+    k.last = us;
+    ++k.count;
+    return (code == KEY_ENTER || code == KEY_KPENTER || code == KEY_TAB) && k.count > kKeys;
+}
+
+Found findScanner(int seconds, int* unreadable)
+{
+    *unreadable = 0;
+    QList<int> fds;
+    QStringList paths;
+    const QDir dir(QStringLiteral("/dev/input"));
+    for (const QString& name : dir.entryList({QStringLiteral("event*")}, QDir::System)) {
+        // Read, never taken: the keyboard goes on typing as before while Fyro listens.
+        const int fd =
+            ::open(QFile::encodeName(dir.filePath(name)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            *unreadable += errno == EACCES ? 1 : 0;
+            continue;
+        }
+        if (!hasTypingKeys(fd)) {
+            ::close(fd);
+            continue;
+        }
+        fds << fd;
+        paths << dir.filePath(name);
+    }
+    Found found;
+    BurstWatch watch;
+    QElapsedTimer time;
+    time.start();
+    while (found.path.isEmpty() && !fds.isEmpty() && time.elapsed() < seconds * 1000LL) {
+        std::vector<pollfd> polls;
+        for (int fd : fds)
+            polls.push_back({fd, POLLIN, 0});
+        if (::poll(polls.data(), polls.size(), 200) <= 0)
+            continue;
+        for (int i = 0; i < fds.size() && found.path.isEmpty(); ++i) {
+            input_event events[64];
+            const ssize_t n = ::read(fds[i], events, sizeof events);
+            for (ssize_t e = 0; n > 0 && e < n / ssize_t(sizeof(input_event)); ++e)
+                if (events[e].type == EV_KEY && events[e].value == 1 &&
+                    watch.press(i,
+                                (long long)events[e].input_event_sec * 1000000 + events[e].input_event_usec,
+                                events[e].code))
+                    found.path = paths[i];
+        }
+    }
+    for (int fd : fds)
+        ::close(fd);
+    if (found.path.isEmpty())
+        return found;
+    found.identity = identityOf(found.path);
+    QFile nameFile(QStringLiteral("/sys/class/input/%1/device/name").arg(QFileInfo(found.path).fileName()));
+    if (nameFile.open(QIODevice::ReadOnly))
+        found.name = QString::fromUtf8(nameFile.readAll().trimmed());
+    const QDir byId(QStringLiteral("/dev/input/by-id"));
+    for (const QFileInfo& link : byId.entryInfoList(QDir::System | QDir::Files))
+        if (link.canonicalFilePath() == found.path)
+            found.byId = link.absoluteFilePath();
+    return found;
+}
+
 } // namespace input_device
 
 InputLine::InputLine(int fd, const QString& layout) : m_fd(fd), m_keys(layout) {}

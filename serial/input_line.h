@@ -8,6 +8,7 @@
 #include "serial/line_source.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace input_device
@@ -24,8 +25,38 @@ struct Device {
 // USB identity that has letter or digit keys. Where it cannot, `why` says so, naming the udev
 // rule that gives the seat's user that device alone where access is what is missing.
 Device open(const QString& port, QString* why);
+// Whether the device the port names can be read, without taking it: empty where it can, else why
+// not (the rule to add, where access is what is missing).
+QString probe(const QString& port);
 // Gives the device back to the desktop and closes it.
 void close(Device& device);
+
+// Which of several keyboards is a scanner: one that types a burst of keys faster than a hand
+// can, ended by its Enter. Fed each key press of every device, in time order.
+class BurstWatch
+{
+public:
+    // Whether the press makes `device`'s keys a scanner's burst.
+    bool press(int device, long long microseconds, int code);
+
+private:
+    struct Keys {
+        long long last = 0; // the time of the last press
+        int count = 0;      // presses in a row, each soon after the one before
+    };
+    QHash<int, Keys> m_keys;
+};
+
+struct Found {
+    QString path;     // the event device
+    QString byId;     // its /dev/input/by-id name, where it has one
+    QString identity; // "05e0:1200"
+    QString name;     // the device's own name
+};
+// Waits up to `seconds` for a code scanned with any keyboard-mode scanner Fyro may read, and
+// says which device sent it; none where none did. `unreadable` gets how many input devices
+// could not be read for want of access (a scanner among them is not seen).
+Found findScanner(int seconds, int* unreadable);
 } // namespace input_device
 
 class InputLine final : public LineSource

@@ -4,6 +4,7 @@
 // control characters); and a scanner read as a reader through a stand-in for its device (a FIFO
 // of input event records: this kernel has no uinput), keys lost by the system included.
 #include "serial/hidpos_line.h"
+#include "serial/input_line.h"
 #include "serial/key_decoder.h"
 #include "test_support.h"
 
@@ -237,6 +238,31 @@ private slots:
                                       QString(20, QLatin1Char('S')) + QStringLiteral("|4006381333931|"),
                                   3000);
         child<QPushButton>(d, "m_open")->click();
+    }
+
+    // Which keyboard is the scanner: the one that types a burst faster than a hand, ended by Enter.
+    void aScannerIsTheFastOne()
+    {
+        input_device::BurstWatch watch;
+        long long t = 0;
+        // The person's keyboard: quick typing, 80 ms a key, and Enter.
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(!watch.press(1, t += 80000, KEY_A));
+        QVERIFY(!watch.press(1, t += 80000, KEY_ENTER));
+        // The scanner, 4 ms a key, with the keyboard's keys between: only its Enter says so.
+        int device = -1;
+        for (int i = 0; i < 12 && device < 0; ++i) {
+            if (watch.press(2, t += 4000, i == 11 ? KEY_ENTER : KEY_1))
+                device = 2;
+            if (i == 5 && watch.press(1, t += 1000, KEY_ENTER))
+                device = 1;
+        }
+        QCOMPARE(device, 2);
+        // Too short a code to be sure of: three digits and Enter.
+        input_device::BurstWatch fresh;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!fresh.press(3, t += 4000, KEY_1));
+        QVERIFY(!fresh.press(3, t += 4000, KEY_ENTER));
     }
 
     void layoutsNotKnownAreSaid()

@@ -1073,5 +1073,9 @@ Settings: %3</source>
         <source>Fyro may not read %1: a udev rule such as SUBSYSTEM==&quot;hidraw&quot;, ATTRS{idVendor}==&quot;VID&quot;, ATTRS{idProduct}==&quot;PID&quot;, TAG+=&quot;uaccess&quot; gives the user at the seat this scanner alone (see the manual)</source>
         <translation>Fyro 无权读取 %1：一条 udev 规则，例如 SUBSYSTEM==&quot;hidraw&quot;, ATTRS{idVendor}==&quot;VID&quot;, ATTRS{idProduct}==&quot;PID&quot;, TAG+=&quot;uaccess&quot;，只把这个扫描器交给座席上的用户（见手册）</translation>
     </message>
+    <message>
+        <source>Fyro may not read %1; add: %2</source>
+        <translation>Fyro 无权读取 %1；请添加：%2</translation>
+    </message>
 </context>
 </TS>
