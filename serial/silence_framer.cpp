@@ -45,6 +45,9 @@ void SilenceFramer::bytes(const char* data, int n)
                     --m_fill;
             }
             break;
+        case Frame::Tab: // a keyboard-mode scanner set to end its codes with Tab
+            ends = c == '\t';
+            break;
         case Frame::Etx:
             if (c == kStx && !m_dataSeen && i == start) {
                 start = i + 1; // before a code: dropped

@@ -24,7 +24,7 @@ public:
     using TooLong = std::function<void(long long bytes)>;
 
     // What else ends a code besides the silence. With Etx an STX before a code is dropped too.
-    enum class Frame { Silence, Cr, Lf, CrLf, Etx };
+    enum class Frame { Silence, Cr, Lf, CrLf, Etx, Tab };
 
     SilenceFramer(int waitTimes, Sink sink, TooLong tooLong = {});
     ~SilenceFramer(); // an unfinished code is dropped, its block released

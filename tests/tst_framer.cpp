@@ -110,6 +110,8 @@ private slots:
         QTest::newRow("crlf: CR and LF in two reads")
             << int(F::CrLf) << L{"A\r", "\nB\r", "\n"} << L{"A", "B"};
         QTest::newRow("crlf: a lone CR or LF is data") << int(F::CrLf) << L{"A\rB\nC\r\n"} << L{"A\rB\nC"};
+        QTest::newRow("tab: a scanner that ends its codes with Tab")
+            << int(F::Tab) << L{"A1\tB2\t", "C", "e"} << L{"A1", "B2", "C"};
         QTest::newRow("etx: STX dropped") << int(F::Etx)
                                           << L{"\x02"
                                                "A1\x03\x02"

@@ -219,11 +219,10 @@ namespace
 {
 template <typename T> using Choices = std::initializer_list<std::pair<const char*, T>>;
 
-const Choices<SilenceFramer::Frame> kFrames = {{"silence", SilenceFramer::Frame::Silence},
-                                               {"cr", SilenceFramer::Frame::Cr},
-                                               {"lf", SilenceFramer::Frame::Lf},
-                                               {"crlf", SilenceFramer::Frame::CrLf},
-                                               {"etx", SilenceFramer::Frame::Etx}};
+const Choices<SilenceFramer::Frame> kFrames = {
+    {"silence", SilenceFramer::Frame::Silence}, {"cr", SilenceFramer::Frame::Cr},
+    {"lf", SilenceFramer::Frame::Lf},           {"crlf", SilenceFramer::Frame::CrLf},
+    {"etx", SilenceFramer::Frame::Etx},         {"tab", SilenceFramer::Frame::Tab}};
 
 // Sets `out` to the choice whose text `v` is; false, leaving it, when `v` is none of them.
 template <typename T> bool pick(const QString& v, Choices<T> choices, T* out)

@@ -279,7 +279,7 @@ QWidget* SettingsWindow::readerPage(const QString& group, const QByteArray& file
     form->addRow(words("&End of a code:"),
                  choice(group, QStringLiteral("frame"), raw,
                         {QStringLiteral("silence"), QStringLiteral("cr"), QStringLiteral("lf"),
-                         QStringLiteral("crlf"), QStringLiteral("etx")},
+                         QStringLiteral("crlf"), QStringLiteral("etx"), QStringLiteral("tab")},
                         asLine));
     if (main) {
         addFlag(group, QStringLiteral("reconnect"), raw, true,
