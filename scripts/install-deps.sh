@@ -6,7 +6,7 @@ set -eu
 BUILD="cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
 qttools5-dev qttools5-dev-tools libqt5x11extras5-dev libx11-dev libxtst-dev libxres-dev libxcb1-dev
 libxcb-damage0-dev libxkbcommon-dev libudev-dev libwayland-dev libglib2.0-dev cmark-gfm
-libcanberra-dev"
+libcanberra-dev libsystemd-dev"
 # The Qt 6 build, beside the Qt 5 one.
 QT6="qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
 qt6-qpa-plugins qt6-wayland libgl-dev"

@@ -4,6 +4,7 @@
 #include "settings_window.h"
 
 #include "config.h"
+#include "delivery/code_journal.h"
 #include "delivery/code_log.h"
 #include "delivery/code_page.h"
 #include "delivery/control_names.h"
@@ -174,7 +175,20 @@ void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QSt
     });
     connect(m_readers, &MoreReaders::code, m_delivery, &DeliveryQueue::enqueue);
     useLog(extras.logFile, problems);
+    useJournal(extras.journal);
     useCodePage(config.codePage, problems);
+}
+
+void Dialog::useJournal(int journal)
+{
+    disconnect(m_journalled);
+    m_journal.reset();
+    if (!journal)
+        return;
+    m_journal =
+        std::make_unique<CodeJournal>(journal == 2 ? CodeJournal::Codes::Written : CodeJournal::Codes::Left);
+    m_journalled = connect(m_delivery, &DeliveryQueue::finished, this,
+                           [this](const Scan& scan) { m_journal->write(scan); });
 }
 
 void Dialog::useLog(const QString& file, QStringList* problems)
@@ -233,6 +247,7 @@ void Dialog::takeUpSettings()
     else if (!extras.sounds)
         delete std::exchange(m_sounds, nullptr);
     useLog(extras.logFile, &problems);
+    useJournal(extras.journal);
     useCodePage(config.codePage, &problems);
     // A reader's line is set as it opens: what is open now keeps its settings until Close.
     if (portOpen() || m_readers->wanted())
@@ -518,6 +533,8 @@ QString Dialog::noKeysText()
 
 void Dialog::tell(const QString& message)
 {
+    if (m_journal)
+        CodeJournal::said(message); // where the site reads its logs
     if (isHidden())
         m_balloons->show(tr("Warning"), message, QSystemTrayIcon::Warning, kNoteMs);
     else

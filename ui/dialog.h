@@ -18,6 +18,7 @@
 
 #include <optional>
 
+class CodeJournal;
 class DeliveryQueue;
 class Balloons;
 class ScanSounds;
@@ -72,6 +73,7 @@ private:
     void takeUpLine(const settings::Config& config);
     // The record of codes in `file` (none where empty); why it cannot be written goes to `problems`.
     void useLog(const QString& file, QStringList* problems);
+    void useJournal(int journal);
     void useCodePage(const QString& codePage, QStringList* problems);
     // What each finished code adds to the tray's counts, and its note where each is said.
     void followScan(const Scan& scan);
@@ -131,6 +133,8 @@ private:
     QPointer<SettingsWindow> m_settingsWindow;     // while it is open
     std::optional<settings::Config> m_lineWaiting; // saved while a port was open, for the Close
     QMetaObject::Connection m_log;                 // the record of codes, where there is one
+    std::unique_ptr<CodeJournal> m_journal;        // [log] journal=, where asked for
+    QMetaObject::Connection m_journalled;
     QAction* m_helpAction = nullptr;
     QAction* m_aboutAction = nullptr;
     QString m_wayName; // for About

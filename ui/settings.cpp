@@ -464,6 +464,10 @@ Extras readExtras(const QByteArray& bytes, const QString& fileName, QStringList*
             extras.notesEvery = value == QLatin1String("every");
         else if (key == QLatin1String("notes"))
             sayUnknown(problems, value, QStringLiteral("[log] notes"), QStringLiteral("once"));
+        else if (key == QLatin1String("journal") && QStringList{"0", "1", "codes"}.contains(value))
+            extras.journal = value == QLatin1String("codes") ? 2 : value.toInt();
+        else if (key == QLatin1String("journal"))
+            sayUnknown(problems, value, QStringLiteral("[log] journal"), QStringLiteral("0"));
         else if (problems)
             problems->append(
                 QCoreApplication::translate("Dialog", "[log] %1 in fyro.ini is not known: it is left out.")

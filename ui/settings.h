@@ -92,6 +92,7 @@ struct Extras {
     bool countsInTip = false;    // [feedback] tooltip=1: the tray's tool tip counts the codes
     bool sounds = false;         // [feedback] sound=1: an event sound for each code
     code_format::Options format; // [format]
+    int journal = 0;             // [log] journal=: 0 none, 1 each code's record, 2 with the code itself
 };
 // `contents` are the bytes of `fileName`, whose directory a relative [log] file is in.
 Extras readExtras(const QByteArray& contents, const QString& fileName, QStringList* problems);

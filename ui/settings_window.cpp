@@ -733,6 +733,10 @@ void SettingsWindow::buildRecord(const QByteArray& file)
     auto* form = new QFormLayout(page);
     form->addRow(words("Record &file (CSV):"), text(QStringLiteral("log"), QStringLiteral("file"), true,
                                                     words("none: nothing is recorded")));
+    form->addRow(words("The system's &journal:"),
+                 choice(QStringLiteral("log"), QStringLiteral("journal"), true,
+                        {QStringLiteral("1"), QStringLiteral("codes")},
+                        words("nothing: 1 each code's record, codes with the code itself")));
     form->addRow(words("&Notes:"), choice(QStringLiteral("log"), QStringLiteral("notes"), true,
                                           {QStringLiteral("every")}, words("once: each kind once a run")));
     addFlag(QStringLiteral("feedback"), QStringLiteral("tooltip"), true, false,

@@ -1077,5 +1077,13 @@ Settings: %3</source>
         <source>Fyro may not read %1; add: %2</source>
         <translation>Fyro 无权读取 %1；请添加：%2</translation>
     </message>
+    <message>
+        <source>The system&apos;s &amp;journal:</source>
+        <translation>系统日志(&amp;J)：</translation>
+    </message>
+    <message>
+        <source>nothing: 1 each code&apos;s record, codes with the code itself</source>
+        <translation>不写入：1 写入每个条码的记录，codes 连同条码本身</translation>
+    </message>
 </context>
 </TS>
