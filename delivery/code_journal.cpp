@@ -4,9 +4,9 @@
 #include <QList>
 
 #include <sys/uio.h>
-#include <vector>
 #include <syslog.h>
 #include <systemd/sd-journal.h>
+#include <vector>
 
 namespace
 {
@@ -34,9 +34,8 @@ void CodeJournal::write(const Scan& scan) const
 {
     if (scan.result == Scan::Result::Nothing || scan.result == Scan::Result::Reading)
         return;
-    const QByteArray reader = (scan.source ? QStringLiteral("[reader%1] %2").arg(scan.source).arg(scan.port)
-                                           : scan.port)
-                                  .toUtf8();
+    const QByteArray reader =
+        (scan.source ? QStringLiteral("[reader%1] %2").arg(scan.source).arg(scan.port) : scan.port).toUtf8();
     const bool delivered = scan.result == Scan::Result::Delivered;
     QList<QByteArray> fields{"MESSAGE=A code from " + reader + ": " + scan.resultText().toUtf8(),
                              "FYRO_READER=" + reader,

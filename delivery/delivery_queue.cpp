@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
+#include <utility>
+
 #include "delivery/paste_delivery.h"
 #include "delivery/type_delivery.h"
 
@@ -110,8 +113,16 @@ void DeliveryQueue::finish(Scan& scan, Scan::Result result)
 void DeliveryQueue::enqueue(char* block, int len, int source)
 {
     const qint64 size = qMax(0, len);
+    if (size < 2048) {
+        // The reader's block is sized for the longest code; a backlog of short ones keeps only
+        // what they hold.
+        char* fit = new char[size_t(size) + 1];
+        std::memcpy(fit, block, size_t(size));
+        fit[size] = '\0';
+        delete[] std::exchange(block, fit);
+    }
     Block entry{block, int(size), m_clock.elapsed(), QDateTime::currentDateTime(), source};
-    if (int(m_blocks.size()) >= kMaxWaitingCodes || m_bytes + size > kMaxWaitingBytes) {
+    if (int(m_blocks.size()) >= m_maxCodes || m_bytes + size + kCodeCost > m_maxBytes) {
         Scan scan = recordOf(entry);
         finish(scan, Scan::Result::DroppedTooMany);
         delete[] block;
@@ -119,14 +130,14 @@ void DeliveryQueue::enqueue(char* block, int len, int source)
         return;
     }
     m_blocks.push_back(entry);
-    m_bytes += size;
+    m_bytes += size + kCodeCost;
     if (!m_busy)
         deliverNext();
 }
 
 void DeliveryQueue::releaseFront()
 {
-    m_bytes -= m_blocks.front().len;
+    m_bytes -= m_blocks.front().len + kCodeCost;
     delete[] m_blocks.front().bytes;
     m_blocks.pop_front();
 }

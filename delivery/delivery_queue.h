@@ -33,9 +33,18 @@ class DeliveryQueue : public QObject
 {
     Q_OBJECT
 public:
-    // Past these, new codes are dropped and the waiting ones kept.
-    static constexpr int kMaxWaitingCodes = 256;
-    static constexpr int kMaxWaitingBytes = 64 * 1024;
+    // Past these, new codes are dropped and the waiting ones kept. A bound of memory, not of
+    // codes: a reader uploading the thousands of codes it stored goes in whole. Each code counts
+    // with what keeping it costs beside its bytes.
+    static constexpr int kMaxWaitingCodes = 1 << 20;
+    static constexpr qint64 kMaxWaitingBytes = 16 << 20;
+    static constexpr int kCodeCost = 64;
+    // Other bounds, for a test of what happens at them.
+    void setBounds(int codes, qint64 bytes)
+    {
+        m_maxCodes = codes;
+        m_maxBytes = bytes;
+    }
 
     // A kit with every piece set (way_in::completed fills in the missing ones).
     DeliveryQueue(DeliveryKit kit, std::function<DeliveryForm()> readForm, QObject* parent = nullptr);
@@ -127,7 +136,9 @@ private:
     DeliveryWay* m_busy = nullptr;
     Scan m_current; // the delivery under way
     std::deque<Block> m_blocks;
-    qint64 m_bytes = 0;
+    qint64 m_bytes = 0; // of the waiting codes, each with kCodeCost
+    int m_maxCodes = kMaxWaitingCodes;
+    qint64 m_maxBytes = kMaxWaitingBytes;
     int m_dropped = 0;
     bool m_holding = false;
     bool m_heldByUser = false;

@@ -663,8 +663,9 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("sent");
         QTest::addColumn<int>("kept");
-        QTest::newRow("codes") << 10 << 300 << DeliveryQueue::kMaxWaitingCodes;
-        QTest::newRow("bytes") << 4000 << 40 << DeliveryQueue::kMaxWaitingBytes / 4000;
+        // Bounds of the test's own, so that reaching them takes a moment.
+        QTest::newRow("codes") << 10 << 300 << 256;
+        QTest::newRow("bytes") << 4000 << 40 << int(64 * 1024 / (4000 + DeliveryQueue::kCodeCost));
     }
     void boundedQueue()
     {
@@ -672,6 +673,7 @@ private slots:
         QFETCH(int, sent);
         QFETCH(int, kept);
         Rig rig;
+        rig.queue.setBounds(256, 64 * 1024);
         QSignalSpy overflowed(&rig.queue, &DeliveryQueue::overflowed);
         rig.ownFocus = true;
         for (int i = 0; i < sent; ++i) {
@@ -686,6 +688,27 @@ private slots:
         QVERIFY(QGuiApplication::clipboard()->text().startsWith(QString::number(kept - 1) + '.'));
         QCOMPARE(overflowed.count(), 1);
         QCOMPARE(overflowed.first().at(0).toInt(), sent - kept);
+    }
+
+    // A reader uploading the 10,000 codes it stored: every one waits its turn, none is dropped,
+    // and the bound is one of memory: a flood of megabytes is still cut.
+    void aBacklogIsNeverCut()
+    {
+        Rig rig;
+        QSignalSpy overflowed(&rig.queue, &DeliveryQueue::overflowed);
+        rig.ownFocus = true;
+        for (int i = 0; i < 10000; ++i)
+            push(rig.queue, "4006381" + QByteArray::number(100000 + i));
+        QCOMPARE(rig.queue.waiting(), 10000);
+        for (int i = 0; i < 5000; ++i)
+            push(rig.queue, QByteArray(4000, 'x'));
+        // 16 MiB in all, each code with what keeping it costs.
+        const int big = int((DeliveryQueue::kMaxWaitingBytes - 10000 * (13 + DeliveryQueue::kCodeCost)) /
+                            (4000 + DeliveryQueue::kCodeCost));
+        QCOMPARE(rig.queue.waiting(), 10000 + big);
+        QCOMPARE(rig.queue.dropWaiting(), 10000 + big);
+        QCOMPARE(overflowed.count(), 1);
+        QCOMPARE(overflowed.first().at(0).toInt(), 5000 - big);
     }
 
     // What goes on the clipboard tells clipboard managers not to keep it; restore=1 puts the

@@ -142,6 +142,7 @@ private:
     bool m_countsInTip = false;
     ScanSounds* m_sounds = nullptr; // where asked for
     ScanCounts m_counts;
+    bool m_showedWaiting = false;   // the tool tip says how many codes wait
     QString m_lastScan;             // the last code and what became of it, for the tool tip
     ScansWindow* m_scans = nullptr; // a window of its own, made at start: it keeps the recent codes
     QAction* m_openAction = nullptr;

@@ -59,6 +59,9 @@ void Dialog::showStates()
                    .arg(m_counts.leftOut)
                    .arg(m_counts.failed)
             << tr("last: %1").arg(m_lastScan);
+    // A backlog draining: how much of it is still to come.
+    if (const int waiting = m_delivery ? m_delivery->waiting() : 0; waiting > 1)
+        tip << tr("%n code(s) waiting", nullptr, waiting);
     if (m_readers->isEmpty()) {
         m_trayIcon->setToolTip(tip.join(QLatin1Char('\n')));
         return;

@@ -155,7 +155,15 @@ void ScansWindow::showCounts()
                      .arg(it->delivered)
                      .arg(it->leftOut)
                      .arg(it->failed);
+    if (m_waiting > 0)
+        lines << QCoreApplication::translate("Dialog", "%n code(s) waiting", nullptr, m_waiting);
     m_counts->setText(lines.join(QLatin1Char('\n')));
+}
+
+void ScansWindow::setWaiting(int waiting)
+{
+    if (std::exchange(m_waiting, waiting) != waiting)
+        showCounts();
 }
 
 void ScansWindow::showHeld(bool held)

@@ -26,6 +26,8 @@ public:
     explicit ScansWindow(std::function<QString(const QString& code)> tryCode, QWidget* parent = nullptr);
 
     void add(const Scan& scan);
+    // How many codes wait their turn, said above the list while there are any.
+    void setWaiting(int waiting);
     // The Hold switch as the queue holds: set by a code held for its fault, without saying so back.
     void showHeld(bool held);
     // The selected row (the newest where none is), its cells separated by tabs.
@@ -47,4 +49,5 @@ private:
     QLineEdit* m_try;
     QLabel* m_tried;
     QMap<QString, ScanCounts> m_byReader; // by the reader's name
+    int m_waiting = 0;
 };

@@ -1085,5 +1085,11 @@ Settings: %3</source>
         <source>nothing: 1 each code&apos;s record, codes with the code itself</source>
         <translation>不写入：1 写入每个条码的记录，codes 连同条码本身</translation>
     </message>
+    <message numerus="yes">
+        <source>%n code(s) waiting</source>
+        <translation>
+            <numerusform>%n 个条码在等待</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -38,5 +38,12 @@
             <numerusform>Not saved: %n values cannot be used; each is marked where it stands.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n code(s) waiting</source>
+        <translation>
+            <numerusform>%n code waiting</numerusform>
+            <numerusform>%n codes waiting</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>
