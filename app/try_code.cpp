@@ -69,7 +69,12 @@ QString inForce()
                               r.name(), access.isEmpty() ? QStringLiteral("readable") : access)
                         : r.name());
     }
-    QString out = QStringLiteral("rules:            %1\n").arg(listed(rules));
+    QString out;
+    if (!config.systemFile.isEmpty())
+        out += QStringLiteral("administrator:    %1 (defaults; locked: %2)\n")
+                   .arg(config.systemFile, config.locks.isEmpty() ? QStringLiteral("none")
+                                                                  : config.locks.join(QStringLiteral(", ")));
+    out += QStringLiteral("rules:            %1\n").arg(listed(rules));
     out += QStringLiteral("profiles:         %1\n").arg(listed(profiles));
     out += QStringLiteral("more readers:     %1\n").arg(listed(readers));
     out += QStringLiteral("record of codes:  %1\n")

@@ -70,7 +70,7 @@ private slots:
         QTest::newRow("mark, hardware, cr, lf")
             << QByteArray("parity=mark\nflow=hardware\nframe=cr") << "0 8 5 1 1 1 0" << 0;
         QTest::newRow("unknown values")
-            << QByteArray("baud=fast\ndatabits=9\nparity=some\nstopbits=1.5\nflow=xon\nframe=tab\nopen=yes")
+            << QByteArray("baud=fast\ndatabits=9\nparity=some\nstopbits=1.5\nflow=xon\nframe=pipe\nopen=yes")
             << "0 8 0 1 0 0 0" << 7;
         QTest::newRow("no rate") << QByteArray("baud=0\nbaud=-9600") << "0 8 0 1 0 0 0" << 1;
     }

@@ -333,6 +333,52 @@ private slots:
         QCOMPARE(config.readers[0].format, std::optional<code_format::Kind>(code_format::Kind::None));
     }
 
+    // An administrator's file under /etc/xdg (here a private XDG_CONFIG_DIRS): its values are
+    // defaults under the user's, its locked ones fixed: shown disabled, the user's value not
+    // taken and said, never written into the user's file.
+    void administratorsDefaultsAndLocks()
+    {
+        TempCwd dir;
+        QTemporaryDir xdg;
+        QVERIFY(QDir(xdg.path()).mkpath(QStringLiteral("fyro")));
+        QFile system(xdg.filePath(QStringLiteral("fyro/fyro.ini")));
+        QVERIFY(system.open(QIODevice::WriteOnly));
+        system.write("[config]\nprefix=SYS:\nsuffix=#\n[rules]\n1=upper\n[feedback]\nsound=1\n"
+                     "[lock]\nkeys=config/suffix, rules, feedback/sound\n");
+        system.close();
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(xdg.path()));
+        dir.writeIni("[config]\nprefix=me\nsuffix=mine\n[rules]\n1=lower\n");
+        const settings::Config config = settings::load(settings::kFileName);
+        QCOMPARE(config.form.value(QStringLiteral("/config/prefix")), QStringLiteral("me"));
+        QCOMPARE(config.form.value(QStringLiteral("/config/suffix")), QStringLiteral("#"));
+        QCOMPARE(config.extras.rules.rules.size(), 1);
+        QCOMPARE(config.extras.rules.rules[0].written, QStringLiteral("upper"));
+        QVERIFY(config.extras.sounds);
+        QCOMPARE(config.lockProblems.size(), 2); // the suffix and the rule
+        {
+            SettingsWindow w(settings::kFileName, {{}, {}});
+            auto* sound = fieldOf<QCheckBox>(w, "feedback", "sound");
+            QVERIFY(!sound->isEnabled() && sound->isChecked());
+            QCOMPARE(sound->toolTip(), QStringLiteral("Set by your administrator"));
+            QVERIFY(!w.findChild<QTableWidget*>(QStringLiteral("m_rules"))->isEnabled());
+            QVERIFY(fieldOf<QComboBox>(w, "line", "parity")->isEnabled());
+            QVERIFY(w.save()); // nothing changed: nothing written
+        }
+        {
+            const std::unique_ptr<Dialog> d = newDialog();
+            auto* suffix = child<QLineEdit>(d.get(), "m_suffix");
+            QVERIFY(!suffix->isEnabled());
+            QCOMPARE(suffix->text(), QStringLiteral("#"));
+            QCOMPARE(suffix->toolTip(), QStringLiteral("Set by your administrator"));
+            QVERIFY(child<QLineEdit>(d.get(), "m_prefix")->isEnabled());
+        }
+        // The exit writes the user's own values, and not the locked one.
+        const QByteArray written = dir.readIni();
+        qunsetenv("XDG_CONFIG_DIRS");
+        QVERIFY2(written.contains("prefix=me"), written.constData());
+        QVERIFY2(!written.contains("suffix="), written.constData());
+    }
+
     // A name taken by a FIFO is neither waited on nor written, and says why.
     void notARegularFile()
     {

@@ -29,6 +29,11 @@ struct Config {
     DeliveryOptions delivery; // [delivery], with [data] in its `data`
     Extras extras;
     QString codePage; // [delivery] codepage, trimmed
+    // The administrator's file under the user's, and what it locks; the user's values of locked
+    // keys that were not taken, said once.
+    QString systemFile;
+    QStringList locks;
+    QStringList lockProblems;
 };
 
 Config load(const QString& fileName);

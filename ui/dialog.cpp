@@ -121,6 +121,21 @@ void Dialog::setUpPorts(const settings::Config& config, std::unique_ptr<PortSour
     // After the ports are listed and after retranslateUi refilled the item lists.
     settings::restoreForm(config.form, this);
     m_ports->setSavedChoice(config.form.value(QStringLiteral("/comm/port")));
+    // What the administrator fixed is shown, and cannot be changed here.
+    m_locks = config.locks;
+    *problems << config.lockProblems;
+    const QList<std::pair<const char*, QWidget*>> fields{
+        {"comm/port", ui.m_port},       {"comm/baud", ui.m_baud},       {"config/encoding", ui.m_encoding},
+        {"config/prefix", ui.m_prefix}, {"config/suffix", ui.m_suffix}, {"config/endkey1", ui.m_end1},
+        {"config/endkey2", ui.m_end2}};
+    for (const auto& [path, widget] : fields) {
+        const QString key = QLatin1String(path);
+        if (settings::isLocked(m_locks, key.section(QLatin1Char('/'), 0, 0),
+                               key.section(QLatin1Char('/'), 1))) {
+            widget->setEnabled(false);
+            widget->setToolTip(tr("Set by your administrator"));
+        }
+    }
     *problems << config.lineProblems;
     m_readers = new MoreReaders(m_waitTimes, this);
     m_readers->setPortList([this] { return m_ports->ports(); });
@@ -432,8 +447,8 @@ void Dialog::saveSettings()
     m_saved = true;
     if (s_unsaved == this)
         s_unsaved = nullptr;
-    const QString failed =
-        settings::saveFile(settings::kFileName, this, m_ports->savedChoice(), m_language, m_waitTimes);
+    const QString failed = settings::saveFile(settings::kFileName, this, m_ports->savedChoice(), m_language,
+                                              m_waitTimes, m_locks);
     if (!failed.isEmpty())
         std::fprintf(stderr, "fyro: the settings were not saved: %s\n", qPrintable(failed));
 }

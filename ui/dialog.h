@@ -158,6 +158,7 @@ private:
     port_control::LineSettings m_lineSettings;
     SilenceFramer::Frame m_lineFrame = SilenceFramer::Frame::Silence;
     bool m_saved = false;
+    QStringList m_locks; // what the administrator's settings fix: never written here
     // The dialog whose settings are still to be saved, for an end that skips its destructor.
     static Dialog* s_unsaved;
 };

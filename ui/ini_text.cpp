@@ -459,4 +459,33 @@ QString settingsValue(const QString& text)
     return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
+QList<Written> entriesAsWritten(const QByteArray& file)
+{
+    const bool utf8 = isUtf8(file);
+    QList<Written> out;
+    QString group;
+    for (const QByteArray& raw : linesOf(file)) {
+        const QByteArray line = raw.endsWith('\r') ? raw.left(raw.size() - 1) : raw;
+        const QString header = headerOf(line);
+        if (!header.isEmpty()) {
+            group = header;
+            continue;
+        }
+        const QString key = keyOf(line);
+        if (key.isEmpty() || group.isEmpty())
+            continue;
+        const QByteArray value = line.mid(line.indexOf('=') + 1).trimmed();
+        out.append({group, key, utf8 ? QString::fromUtf8(value) : QString::fromLatin1(value)});
+    }
+    return out;
+}
+
+QByteArray mergedOver(const QByteArray& base, const QByteArray& top)
+{
+    QList<Change> changes;
+    for (const Written& w : entriesAsWritten(top))
+        changes.append({w.group, w.key, w.value});
+    return edited(base, changes);
+}
+
 } // namespace ini_text

@@ -65,6 +65,16 @@ struct Change {
 // UTF-8; a file in Latin-1 that gets text beyond ASCII is made UTF-8 first, which every reader of
 // it takes for the same text.
 QByteArray edited(const QByteArray& file, const QList<Change>& changes);
+// Every key of the file with its value as written (after the '=', trimmed, quotes kept), in order.
+struct Written {
+    QString group;
+    QString key;
+    QString value;
+};
+QList<Written> entriesAsWritten(const QByteArray& file);
+// `base` with every key of `top` set over it, as written there: defaults under a user's values.
+QByteArray mergedOver(const QByteArray& base, const QByteArray& top);
+
 // `text` as a value of the groups read from the file's own lines: in double quotes where it
 // begins or ends with a space or a double quote, which those would otherwise lose. A line break,
 // which a value cannot hold, becomes a space.

@@ -123,6 +123,50 @@ std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* prob
     return std::make_unique<QSettings>(copy.fileName(), QSettings::IniFormat);
 }
 
+std::unique_ptr<QSettings> openBytes(const QByteArray& bytes)
+{
+    const QStringList texts{QStringLiteral("config/prefix"), QStringLiteral("config/suffix")};
+    const QByteArray ascii = ini_text::plainValues(ini_text::commasKept(ini_text::escaped(bytes), texts));
+    QTemporaryDir dir;
+    QFile copy(dir.filePath(QStringLiteral("fyro.ini")));
+    if (!dir.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(ascii) != ascii.size())
+        return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+    copy.close();
+    return std::make_unique<QSettings>(copy.fileName(), QSettings::IniFormat);
+}
+
+System systemSettings()
+{
+    System s;
+    QStringList dirs =
+        QString::fromLocal8Bit(qgetenv("XDG_CONFIG_DIRS")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (dirs.isEmpty())
+        dirs << QStringLiteral("/etc/xdg");
+    for (const QString& dir : dirs) {
+        const QString file = QDir(dir).filePath(QStringLiteral("fyro/fyro.ini"));
+        if (!QFileInfo(file).isFile() || takenByOther(file))
+            continue;
+        s.file = file;
+        s.bytes = contentsOf(file);
+        for (const auto& [key, value] : ini_text::rawGroup(s.bytes, QStringLiteral("lock")))
+            if (key == QLatin1String("keys"))
+                for (const QString& item : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                    if (!item.trimmed().isEmpty())
+                        s.locks << item.trimmed().toLower();
+        break;
+    }
+    return s;
+}
+
+bool isLocked(const QStringList& locks, const QString& group, const QString& key)
+{
+    if (locks.isEmpty())
+        return false;
+    const QString g = group.toLower();
+    return locks.contains(QLatin1String("all")) || locks.contains(g) ||
+           (!key.isEmpty() && locks.contains(g + QLatin1Char('/') + key.toLower()));
+}
+
 QString manualPage()
 {
     const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() +
@@ -510,9 +554,15 @@ void restoreForm(const FormTexts& texts, QWidget* form)
     }
 }
 
-void save(QSettings& file, const QWidget* form, const QString& port, int language, int waitTimes)
+void save(QSettings& file, const QWidget* form, const QString& port, int language, int waitTimes,
+          const QStringList& locks)
 {
+    const auto free = [&locks](const QString& path) {
+        return !isLocked(locks, path.section(QLatin1Char('/'), 1, 1), path.section(QLatin1Char('/'), 2, 2));
+    };
     for (const TextKey& key : kTextKeys) {
+        if (!free(QLatin1String(key.path)))
+            continue;
         const QString name = QLatin1String(key.control);
         QString text;
         if (name == QLatin1String("m_port"))
@@ -523,8 +573,10 @@ void save(QSettings& file, const QWidget* form, const QString& port, int languag
             text = edit->text();
         file.setValue(QLatin1String(key.path), QVariant(text));
     }
-    file.setValue(kLanguage, QVariant(language));
-    file.setValue(kWaitTimes, QVariant(waitTimes));
+    if (free(kLanguage))
+        file.setValue(kLanguage, QVariant(language));
+    if (free(kWaitTimes))
+        file.setValue(kWaitTimes, QVariant(waitTimes));
 }
 
 namespace
@@ -545,7 +597,7 @@ bool writableAsItCame(const QSettings& file, const QString& key)
 } // namespace
 
 QString saveFile(const QString& fileName, const QWidget* form, const QString& port, int language,
-                 int waitTimes)
+                 int waitTimes, const QStringList& locks)
 {
     if (takenByOther(fileName))
         return QCoreApplication::translate("Dialog", "%1 is not a regular file.")
@@ -570,9 +622,10 @@ QString saveFile(const QString& fileName, const QWidget* form, const QString& po
         const auto old = openForReading(fileName, nullptr);
         QSettings out(draft, QSettings::IniFormat);
         for (const QString& key : old->allKeys())
-            if (rewritten.contains(key.section(QLatin1Char('/'), 0, 0)) && writableAsItCame(*old, key))
+            if (rewritten.contains(key.section(QLatin1Char('/'), 0, 0)) && writableAsItCame(*old, key) &&
+                !isLocked(locks, key.section(QLatin1Char('/'), 0, 0), key.section(QLatin1Char('/'), 1)))
                 out.setValue(key, old->value(key));
-        save(out, form, port, language, waitTimes);
+        save(out, form, port, language, waitTimes, locks);
         out.sync();
         if (out.status() != QSettings::NoError)
             return couldNot;

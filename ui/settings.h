@@ -35,6 +35,21 @@ inline const QString kWaitTimes = QStringLiteral("/other/waittimes");
 std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* problem,
                                           QByteArray* contents = nullptr);
 
+// The same, from bytes already read (the user's file with an administrator's under it).
+std::unique_ptr<QSettings> openBytes(const QByteArray& bytes);
+
+// An administrator's settings for every user of the machine: fyro/fyro.ini in the first of the
+// XDG configuration directories ($XDG_CONFIG_DIRS, else /etc/xdg) that has one. Its values are
+// defaults under the user's file; those its [lock] keys= names (group/key, a whole group, or
+// all) are fixed: the user's value is not taken, and never written.
+struct System {
+    QString file; // empty: there is none
+    QByteArray bytes;
+    QStringList locks; // as keys= lists them, in lower case: "config/prefix", "rules", "all"
+};
+System systemSettings();
+bool isLocked(const QStringList& locks, const QString& group, const QString& key = QString());
+
 // Why a save at exit would fail, found without writing; empty when nothing stands in the way.
 QString writeProblem(const QString& fileName);
 
@@ -97,13 +112,15 @@ struct Extras {
 // `contents` are the bytes of `fileName`, whose directory a relative [log] file is in.
 Extras readExtras(const QByteArray& contents, const QString& fileName, QStringList* problems);
 
-// Writes all nine keys: the port, the six other texts from the form, then the two integers.
-void save(QSettings& file, const QWidget* form, const QString& port, int language, int waitTimes);
+// Writes all nine keys: the port, the six other texts from the form, then the two integers;
+// none that the administrator locked.
+void save(QSettings& file, const QWidget* form, const QString& port, int language, int waitTimes,
+          const QStringList& locks = {});
 
 // Saves to the file, keeping what else it holds (the optional groups, as the user wrote them);
 // returns why it failed, or an empty text. A failed save leaves the old file whole.
 QString saveFile(const QString& fileName, const QWidget* form, const QString& port, int language,
-                 int waitTimes);
+                 int waitTimes, const QStringList& locks = {});
 
 // Replaces the file with `text` whole, or leaves it as it was; returns why it failed, or an empty text.
 QString writeWhole(const QString& fileName, const QByteArray& text);

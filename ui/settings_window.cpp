@@ -157,6 +157,35 @@ SettingsWindow::SettingsWindow(const QString& fileName, Sources sources, QWidget
     buildRecord(m_file);
     for (Field& field : m_fields)
         field.initial = field.value();
+    // What the administrator fixed is shown, and cannot be changed here.
+    const settings::System system = settings::systemSettings();
+    for (Field& field : m_fields) {
+        if (!settings::isLocked(system.locks, field.group, field.key))
+            continue;
+        // The administrator's value, not the user's that is not taken.
+        QString value;
+        for (const auto& [k, v] : ini_text::rawGroup(system.bytes, field.group))
+            if (k == field.key)
+                value = v;
+        if (auto* edit = qobject_cast<QLineEdit*>(field.widget))
+            edit->setText(value);
+        else if (auto* box = qobject_cast<QComboBox*>(field.widget); box && box->isEditable())
+            box->setEditText(value);
+        else if (box && box->findData(value) >= 0)
+            box->setCurrentIndex(box->findData(value));
+        else if (auto* flag = qobject_cast<QCheckBox*>(field.widget); flag && !value.isEmpty())
+            flag->setChecked(value == QLatin1String("1"));
+        field.initial = field.value();
+        field.widget->setEnabled(false);
+        field.widget->setToolTip(words("Set by your administrator"));
+    }
+    if (settings::isLocked(system.locks, QStringLiteral("rules"))) {
+        m_rules->setRowCount(0);
+        m_ruleKeys.clear();
+        m_initialRules.clear();
+        m_rules->parentWidget()->setEnabled(false); // the table, its buttons and its Try box
+        m_rules->setToolTip(words("Set by your administrator"));
+    }
 
     m_status = new QLabel(words("Changes are written into %1 when you press Save; the dialog's nine "
                                 "settings are not set here.")
@@ -811,8 +840,11 @@ void SettingsWindow::showProblems(const QStringList& problems, const QStringList
         m_problemLabels[tab]->setText(byTab[tab].join(QLatin1Char('\n')));
         m_problemLabels[tab]->setVisible(!byTab[tab].isEmpty());
     }
-    // Each value where it stands: its field framed, the words in its tool tip.
+    // Each value where it stands: its field framed, the words in its tool tip; a locked one says
+    // who set it.
     for (const Field& f : m_fields) {
+        if (!f.widget->isEnabled())
+            continue;
         QString said;
         for (const QString& p : problems) {
             const bool named =

@@ -1091,5 +1091,13 @@ Settings: %3</source>
             <numerusform>%n 个条码在等待</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Set by your administrator</source>
+        <translation>由管理员设置</translation>
+    </message>
+    <message>
+        <source>%1/%2 in fyro.ini is set by your administrator (%3): yours is not taken.</source>
+        <translation>fyro.ini 中的 %1/%2 由管理员设置（%3）：不采用你的值。</translation>
+    </message>
 </context>
 </TS>
