@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include <algorithm>
+
 namespace code_format
 {
 namespace
@@ -22,13 +24,46 @@ double decimalNumber(const QString& v)
     return ok ? d : -1;
 }
 
-// The keys with a choice of values, and what is used where a value is none of them.
-const QHash<QString, const char*> kKept{
-    {QStringLiteral("hri"), "0"},       {QStringLiteral("invalid"), "deliver"},
-    {QStringLiteral("minage"), "none"}, {QStringLiteral("symbology"), "keep"},
-    {QStringLiteral("stable"), "all"},  {QStringLiteral("once"), "0"},
-    {QStringLiteral("step"), "0"},      {QStringLiteral("unit"), "the scale's"},
-    {QStringLiteral("decimal"), "."}};
+// A key with a choice of words: the words, what each sets, and what stands where the value is
+// none of them.
+struct Choice {
+    const char* key;
+    QStringList words;
+    void (*set)(Options&, const QString&);
+    const char* kept;
+};
+const QList<Choice>& choices()
+{
+    static const QList<Choice> list{
+        {"format",
+         {"gs1", "aamva", "weight", "none"},
+         [](Options& o, const QString& v) { o.kind = *kindOf(v); },
+         "none"},
+        {"hri",
+         {"0", "1"},
+         [](Options& o, const QString& v) { o.humanReadable = v == QLatin1String("1"); },
+         "0"},
+        {"invalid",
+         {"deliver", "drop", "hold"},
+         [](Options& o, const QString& v) {
+             o.dropInvalid = v == QLatin1String("drop");
+             o.holdInvalid = v == QLatin1String("hold");
+         },
+         "deliver"},
+        {"symbology",
+         {"keep", "strip"},
+         [](Options& o, const QString& v) { o.stripSymbology = v == QLatin1String("strip"); },
+         "keep"},
+        {"stable",
+         {"all", "only"},
+         [](Options& o, const QString& v) { o.stableOnly = v == QLatin1String("only"); },
+         "all"},
+        {"once", {"0", "1"}, [](Options& o, const QString& v) { o.once = v == QLatin1String("1"); }, "0"},
+        {"unit", {"g", "kg", "lb", "oz"}, [](Options& o, const QString& v) { o.unit = v; }, "the scale's"},
+        {"decimal", {".", ","}, [](Options& o, const QString& v) { o.decimal = v.at(0); }, "."},
+    };
+    return list;
+}
 
 // The template's controls by name made characters; <ENTER> is the line end that ends a code.
 QString controlsOf(QString pattern)
@@ -146,38 +181,28 @@ Options parse(const Entries& group, QStringList* problems)
     };
     for (const auto& [key, value] : group) {
         const QString v = value.trimmed();
-        if (key == QLatin1String("format")) {
-            if (const auto kind = kindOf(v))
-                o.kind = *kind;
+        const auto choice = std::find_if(choices().begin(), choices().end(),
+                                         [&key](const Choice& c) { return key == QLatin1String(c.key); });
+        if (choice != choices().end()) {
+            if (choice->words.contains(v.toLower()))
+                choice->set(o, v.toLower());
             else
-                unknown(key, v, "none");
+                unknown(key, v, choice->kept);
         } else if (key == QLatin1String("template")) {
             o.pattern = value;
         } else if (key == QLatin1String("card")) {
             o.cardPattern = value;
-        } else if (key == QLatin1String("minage") && v.toInt() > 0 && v.toInt() < 150) {
-            o.minAge = v.toInt();
-        } else if (key == QLatin1String("hri") && (v == QLatin1String("0") || v == QLatin1String("1"))) {
-            o.humanReadable = v == QLatin1String("1");
-        } else if (key == QLatin1String("invalid") &&
-                   (v == QLatin1String("deliver") || v == QLatin1String("drop") ||
-                    v == QLatin1String("hold"))) {
-            o.dropInvalid = v == QLatin1String("drop");
-            o.holdInvalid = v == QLatin1String("hold");
-        } else if (key == QLatin1String("symbology") &&
-                   (v == QLatin1String("keep") || v == QLatin1String("strip"))) {
-            o.stripSymbology = v == QLatin1String("strip");
-        } else if (key == QLatin1String("stable") &&
-                   (v == QLatin1String("only") || v == QLatin1String("all"))) {
-            o.stableOnly = v == QLatin1String("only");
-        } else if (key == QLatin1String("once") && (v == QLatin1String("0") || v == QLatin1String("1"))) {
-            o.once = v == QLatin1String("1");
-        } else if (key == QLatin1String("step") && decimalNumber(v) >= 0) {
-            o.step = decimalNumber(v);
-        } else if (key == QLatin1String("unit") && QStringList{"g", "kg", "lb", "oz"}.contains(v.toLower())) {
-            o.unit = v.toLower();
-        } else if (key == QLatin1String("decimal") && (v == QLatin1String(".") || v == QLatin1String(","))) {
-            o.decimal = v.at(0);
+        } else if (key == QLatin1String("minage")) {
+            const int years = v.toInt();
+            if (years > 0 && years < 150)
+                o.minAge = years;
+            else
+                unknown(key, v, "none");
+        } else if (key == QLatin1String("step")) {
+            if (decimalNumber(v) >= 0)
+                o.step = decimalNumber(v);
+            else
+                unknown(key, v, "0");
         } else if (key == QLatin1String("weight")) {
             o.weightPattern = QRegularExpression(v, QRegularExpression::CaseInsensitiveOption);
             if (!o.weightPattern.isValid()) {
@@ -187,8 +212,6 @@ Options parse(const Entries& group, QStringList* problems)
                             .arg(o.weightPattern.errorString()));
                 o.weightPattern = QRegularExpression();
             }
-        } else if (kKept.contains(key)) {
-            unknown(key, v, kKept.value(key));
         } else if (problems) {
             problems->append(said("[format] %1 in fyro.ini is not known: it is left out.").arg(key));
         }
