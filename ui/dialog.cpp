@@ -1,4 +1,5 @@
 #include "dialog.h"
+#include "forwarder.h"
 #include "scan_sounds.h"
 #include "scans_window.h"
 #include "settings_window.h"
@@ -191,7 +192,24 @@ void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QSt
     connect(m_readers, &MoreReaders::code, m_delivery, &DeliveryQueue::enqueue);
     useLog(extras.logFile, problems);
     useJournal(extras.journal);
+    useForward(extras, problems);
     useCodePage(config.codePage, problems);
+}
+
+void Dialog::useForward(const settings::Extras& extras, QStringList* problems)
+{
+    delete std::exchange(m_forwarder, nullptr);
+    if (extras.forwardHttp.isEmpty())
+        return;
+    m_forwarder = new Forwarder(QUrl(extras.forwardHttp), extras.outboxFile, extras.outboxBound, this);
+    QString why;
+    if (!m_forwarder->start(&why)) {
+        *problems << tr("Codes cannot be sent on to %1 (%2): none is.").arg(extras.forwardHttp, why);
+        delete std::exchange(m_forwarder, nullptr);
+        return;
+    }
+    connect(m_forwarder, &Forwarder::said, this, &Dialog::say);
+    connect(m_delivery, &DeliveryQueue::finished, m_forwarder, &Forwarder::add);
 }
 
 void Dialog::useJournal(int journal)
@@ -263,6 +281,7 @@ void Dialog::takeUpSettings()
         delete std::exchange(m_sounds, nullptr);
     useLog(extras.logFile, &problems);
     useJournal(extras.journal);
+    useForward(extras, &problems);
     useCodePage(config.codePage, &problems);
     // A reader's line is set as it opens: what is open now keeps its settings until Close.
     if (portOpen() || m_readers->wanted())

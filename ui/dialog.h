@@ -74,6 +74,7 @@ private:
     // The record of codes in `file` (none where empty); why it cannot be written goes to `problems`.
     void useLog(const QString& file, QStringList* problems);
     void useJournal(int journal);
+    void useForward(const settings::Extras& extras, QStringList* problems);
     void useCodePage(const QString& codePage, QStringList* problems);
     // What each finished code adds to the tray's counts, and its note where each is said.
     void followScan(const Scan& scan);
@@ -134,6 +135,7 @@ private:
     std::optional<settings::Config> m_lineWaiting; // saved while a port was open, for the Close
     QMetaObject::Connection m_log;                 // the record of codes, where there is one
     std::unique_ptr<CodeJournal> m_journal;        // [log] journal=, where asked for
+    class Forwarder* m_forwarder = nullptr;        // [forward], where asked for
     QMetaObject::Connection m_journalled;
     QAction* m_helpAction = nullptr;
     QAction* m_aboutAction = nullptr;

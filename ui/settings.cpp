@@ -518,6 +518,22 @@ Extras readExtras(const QByteArray& bytes, const QString& fileName, QStringList*
                     .arg(shortened(key)));
     }
     extras.format = code_format::parse(ini_text::rawGroup(bytes, QStringLiteral("format")), problems);
+    extras.outboxFile = QFileInfo(fileName).absoluteDir().filePath(QStringLiteral("fyro-outbox.jsonl"));
+    for (const auto& [key, value] : ini_text::rawGroup(bytes, QStringLiteral("forward"))) {
+        const QString v = value.trimmed();
+        if (key == QLatin1String("http") &&
+            (v.startsWith(QLatin1String("http://")) || v.startsWith(QLatin1String("https://"))))
+            extras.forwardHttp = v;
+        else if (key == QLatin1String("outbox") && v.toInt() >= 1 && v.toInt() <= 10000000)
+            extras.outboxBound = v.toInt();
+        else if (key == QLatin1String("http") || key == QLatin1String("outbox"))
+            sayUnknown(problems, v, QStringLiteral("[forward] ") + key,
+                       key == QLatin1String("http") ? QStringLiteral("none") : QStringLiteral("10000"));
+        else if (problems)
+            problems->append(QCoreApplication::translate(
+                                 "Dialog", "[forward] %1 in fyro.ini is not known: it is left out.")
+                                 .arg(shortened(key)));
+    }
     for (const auto& [key, value] : ini_text::rawGroup(bytes, QStringLiteral("feedback"))) {
         const bool flag = value == QLatin1String("0") || value == QLatin1String("1");
         if (key == QLatin1String("tooltip") && flag)

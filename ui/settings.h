@@ -108,6 +108,9 @@ struct Extras {
     bool sounds = false;         // [feedback] sound=1: an event sound for each code
     code_format::Options format; // [format]
     int journal = 0;             // [log] journal=: 0 none, 1 each code's record, 2 with the code itself
+    QString forwardHttp;         // [forward] http=: where each code is POSTed as well
+    QString outboxFile;          // beside the settings file
+    int outboxBound = 10000;     // [forward] outbox=
 };
 // `contents` are the bytes of `fileName`, whose directory a relative [log] file is in.
 Extras readExtras(const QByteArray& contents, const QString& fileName, QStringList* problems);

@@ -1099,5 +1099,35 @@ Settings: %3</source>
         <source>%1/%2 in fyro.ini is set by your administrator (%3): yours is not taken.</source>
         <translation>fyro.ini 中的 %1/%2 由管理员设置（%3）：不采用你的值。</translation>
     </message>
+    <message numerus="yes">
+        <source>The outbox is full: the oldest %n code(s) in it were dropped, not sent on.</source>
+        <translation>
+            <numerusform>发件箱已满：其中最早的 %n 个条码已丢弃，未发送。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A code could not be put in the outbox (%1): it is not sent on.</source>
+        <translation>无法把条码放入发件箱（%1）：它不会被发送。</translation>
+    </message>
+    <message>
+        <source>The outbox could not be written (%1): a code may be sent twice.</source>
+        <translation>无法写入发件箱（%1）：某个条码可能会发送两次。</translation>
+    </message>
+    <message>
+        <source>The server at %1 takes the codes again.</source>
+        <translation>位于 %1 的服务器重新接收条码了。</translation>
+    </message>
+    <message>
+        <source>The server at %1 does not take the codes (%2): they wait in the outbox, and are sent when it does.</source>
+        <translation>位于 %1 的服务器不接收条码（%2）：它们在发件箱中等待，服务器接收时再发送。</translation>
+    </message>
+    <message>
+        <source>[forward] %1 in fyro.ini is not known: it is left out.</source>
+        <translation>fyro.ini 中的 [forward] %1 未知：已忽略。</translation>
+    </message>
+    <message>
+        <source>Codes cannot be sent on to %1 (%2): none is.</source>
+        <translation>条码无法发送到 %1（%2）：不发送任何条码。</translation>
+    </message>
 </context>
 </TS>

@@ -45,5 +45,12 @@
             <numerusform>%n codes waiting</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>The outbox is full: the oldest %n code(s) in it were dropped, not sent on.</source>
+        <translation>
+            <numerusform>The outbox is full: the oldest code in it was dropped, not sent on.</numerusform>
+            <numerusform>The outbox is full: the oldest %n codes in it were dropped, not sent on.</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>
