@@ -6,6 +6,7 @@ CodePlan planCode(const QString& code, const PlanSituation& s)
     DeliveryForm form = s.form;
     DeliveryOptions options = s.options;
     std::optional<code_format::Kind> profileFormat;
+    std::optional<Destination> profileDestination;
     // The profile of the window that has the focus when the code's turn comes.
     if (const Profile* profile = s.profiles ? profiles::choose(*s.profiles, s.windowClass) : nullptr) {
         form = profile->applied(form);
@@ -13,7 +14,13 @@ CodePlan planCode(const QString& code, const PlanSituation& s)
             options.method = *profile->method;
         plan.profile = profile->number;
         profileFormat = profile->format;
+        profileDestination = profile->destination;
     }
+    // Sent on only where there is a server to send to: else typed, as it would be without.
+    plan.destination =
+        profileDestination ? *profileDestination : s.readerDestination.value_or(Destination::Both);
+    if (!options.forwarding)
+        plan.destination = Destination::Keys;
     plan.method = chooseDelivery({options, s.windowClass, s.canType, s.canPaste, s.terminalEntry});
     using code_content::Target;
     const Target target = plan.method == DeliveryMethod::Paste                  ? Target::Paste

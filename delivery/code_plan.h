@@ -26,6 +26,7 @@ struct PlanSituation {
     bool terminalEntry = false; // the window's desktop entry says it is a terminal emulator
     std::optional<code_format::Kind> readerFormat = std::nullopt; // the reader's format=, over [format]'s
     bool readerSymbology = false; // the reader puts an identifier before each code itself (HID POS)
+    std::optional<Destination> readerDestination = std::nullopt; // the reader's deliver=
 };
 
 struct CodePlan {
@@ -35,6 +36,7 @@ struct CodePlan {
     bool layoutOnly = false;          // typed on the layout's own keys only (a session viewer)
     CodeDelivery delivery;            // text and end keys, or why there is nothing to deliver
     code_format::Outcome format;      // what the code's format made of it, its fields and faults
+    Destination destination = Destination::Both;
 };
 
 CodePlan planCode(const QString& code, const PlanSituation& situation);

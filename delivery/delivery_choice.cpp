@@ -92,3 +92,15 @@ bool isTerminal(const DeliveryOptions& options, const QStringList& windowClass, 
 {
     return terminalEntry || names(options.typeIn, windowClass);
 }
+
+std::optional<Destination> destinationOf(const QString& word)
+{
+    const QString w = word.trimmed().toLower();
+    if (w == QLatin1String("both"))
+        return Destination::Both;
+    if (w == QLatin1String("keys"))
+        return Destination::Keys;
+    if (w == QLatin1String("forward"))
+        return Destination::Forward;
+    return std::nullopt;
+}

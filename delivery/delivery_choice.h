@@ -7,10 +7,20 @@
 
 #include <QStringList>
 
+#include <optional>
+
 enum class DeliveryMethod {
     Paste, // clipboard and Ctrl+V
     Type,  // key events, one character after another
 };
+
+// Where a code goes where it is also sent on to a server ([forward]): deliver=.
+enum class Destination {
+    Both,    // typed and sent on
+    Keys,    // typed only
+    Forward, // sent on only: nothing is typed
+};
+std::optional<Destination> destinationOf(const QString& word); // "both", "keys", "forward"
 
 // The common viewers of nested and remote sessions, by window class.
 QStringList defaultViewers();
@@ -29,6 +39,8 @@ struct DeliveryOptions {
     QStringList viewers = defaultViewers();
     // [format]: what a code's format makes of it, before the cleaning.
     code_format::Options format{};
+    // Codes are sent on to a server ([forward]): deliver= then says where each goes.
+    bool forwarding = false;
 };
 
 // The terminal emulators of the common desktops, by window class.

@@ -191,10 +191,11 @@ bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
     const QStringList windowClass = m_kit.focus->focusedWindowClass();
     scan.window = windowClass.isEmpty() ? QString() : windowClass.last(); // the class
     const CodeSource source = m_sources ? m_sources(scan.source) : CodeSource{};
-    const CodePlan plan = planCode(
-        scan.decoded, {form, m_options, windowClass, &m_profiles, &m_rules, m_kit.keys->canSendKeys(),
-                       m_kit.keys->canType(), m_kit.clipboard->reachesFocusedApp(),
-                       m_entries.isTerminal(windowClass), source.format, source.symbologyFirst});
+    const CodePlan plan =
+        planCode(scan.decoded, {form, m_options, windowClass, &m_profiles, &m_rules,
+                                m_kit.keys->canSendKeys(), m_kit.keys->canType(),
+                                m_kit.clipboard->reachesFocusedApp(), m_entries.isTerminal(windowClass),
+                                source.format, source.symbologyFirst, source.destination});
     const CodeDelivery& d = plan.delivery;
     scan.symbology = plan.format.symbology;
     scan.fields = plan.format.fields;
@@ -233,6 +234,13 @@ bool DeliveryQueue::start(Scan scan, const DeliveryForm& form)
     m_repeat.delivered(d.code, scan.arrivedMs);
     scan.text = d.text;
     scan.ends = d.ends;
+    scan.sendOn = plan.destination != Destination::Keys;
+    if (plan.destination == Destination::Forward) {
+        // For the server alone: nothing is typed, and the record says so.
+        scan.way = Scan::Way::Forward;
+        finish(scan, Scan::Result::Delivered);
+        return false;
+    }
     if (plan.method == DeliveryMethod::Type) {
         m_kit.keys->setLayoutOnly(plan.layoutOnly);
         scan.missing = QString::fromStdU32String(m_kit.keys->untypeable(d.text.toStdU32String()));

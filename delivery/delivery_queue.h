@@ -27,6 +27,7 @@ struct CodeSource {
     FormOverrides overrides;                                // the reader's own values in place of the form's
     std::optional<code_format::Kind> format = std::nullopt; // the reader's format=
     bool symbologyFirst = false; // the reader puts each code's identifier before it (HID POS)
+    std::optional<Destination> destination = std::nullopt; // the reader's deliver=
 };
 
 class DeliveryQueue : public QObject

@@ -66,8 +66,8 @@ bool Outbox::append(const QByteArray& json, QString* why)
         ++m_dropped;
         return rewrite(why);
     }
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                          0600);
+    const int fd = ::open(QFile::encodeName(m_path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     const int error = fd < 0 ? errno : writeAll(fd, json + '\n');
     if (fd >= 0)
         ::close(fd);
@@ -115,15 +115,13 @@ QByteArray Outbox::entryOf(const Scan& scan, const QString& host, quint64 serial
 {
     const bool planned = scan.result != Scan::Result::LeftOut && scan.way != Scan::Way::None;
     QJsonObject o;
-    o.insert(QStringLiteral("id"), QStringLiteral("%1-%2-%3")
-                                       .arg(host)
-                                       .arg(scan.arrived.toMSecsSinceEpoch())
-                                       .arg(serial));
+    o.insert(QStringLiteral("id"),
+             QStringLiteral("%1-%2-%3").arg(host).arg(scan.arrived.toMSecsSinceEpoch()).arg(serial));
     o.insert(QStringLiteral("time"),
              scan.arrived.toOffsetFromUtc(scan.arrived.offsetFromUtc()).toString(Qt::ISODateWithMs));
     o.insert(QStringLiteral("host"), host);
-    o.insert(QStringLiteral("reader"), scan.source ? QStringLiteral("[reader%1] %2").arg(scan.source).arg(scan.port)
-                                                   : scan.port);
+    o.insert(QStringLiteral("reader"),
+             scan.source ? QStringLiteral("[reader%1] %2").arg(scan.source).arg(scan.port) : scan.port);
     o.insert(QStringLiteral("code"), planned ? scan.text : scan.decoded);
     if (!scan.symbology.isEmpty())
         o.insert(QStringLiteral("symbology"), scan.symbology);

@@ -71,6 +71,12 @@ std::optional<Profile> parse(int number, const Entries& group, QStringList* prob
             else
                 return problem(
                     key, QCoreApplication::translate("Dialog", "%1 is neither paste nor type").arg(value));
+        } else if (key == QLatin1String("deliver")) {
+            profile.destination = destinationOf(value);
+            if (!profile.destination)
+                return problem(
+                    key,
+                    QCoreApplication::translate("Dialog", "%1 is none of both, keys and forward").arg(value));
         } else if (key == QLatin1String("format")) {
             profile.format = code_format::kindOf(value.trimmed());
             if (!profile.format)

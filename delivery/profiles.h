@@ -20,6 +20,7 @@ struct Profile : FormOverrides {
     QRegularExpression window; // case-insensitive, searched in the class or id
     std::optional<DeliveryMethod> method;
     std::optional<code_format::Kind> format = std::nullopt; // format=, over the reader's and [format]'s
+    std::optional<Destination> destination = std::nullopt;  // deliver=, over the reader's
 };
 
 namespace profiles

@@ -11,6 +11,8 @@ QString Scan::wayText() const
         return QStringLiteral("type");
     case Way::Clipboard:
         return QStringLiteral("clipboard");
+    case Way::Forward:
+        return QStringLiteral("forward");
     }
     return {};
 }

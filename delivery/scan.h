@@ -17,6 +17,7 @@ struct Scan {
         Paste,
         Type,
         Clipboard, // only put on the clipboard: no keys can be sent, or the layout lacks a character
+        Forward,   // only sent on to the server ([forward], deliver=forward): nothing typed
     };
     enum class Result {
         Delivered,
@@ -43,6 +44,7 @@ struct Scan {
     QList<gs1::Field> fields; // a GS1 code's fields, in its order
     QStringList faults;       // what is wrong with them, each naming the AI
     QStringList warnings;     // of a card: expired, or its holder under the age set
+    bool sendOn = true;       // to the server, where there is one (deliver=keys: not)
     unsigned changes = 0;     // code_content::Change bits: what the cleaning changed or left out
     QString code;             // after the cleaning and the rules, without prefix and suffix
     QString leftOutBy;        // the rule that left it out, as written ("skip/^T/", "repeat=500")

@@ -47,7 +47,8 @@ private:
         const bool fail = m_failEvery && ++m_requests % m_failEvery == 0;
         if (!fail)
             codes << QJsonDocument::fromJson(body).object().value(QStringLiteral("code")).toString();
-        s->write(fail ? "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n" : "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+        s->write(fail ? "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n"
+                      : "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
     }
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_in;
@@ -84,7 +85,8 @@ private slots:
         TempCwd dir;
         Server server(3);
         QVERIFY(server.listen());
-        Forwarder f(QUrl(QStringLiteral("http://127.0.0.1:%1/codes").arg(server.port())), dir.file("outbox"), 1000);
+        Forwarder f(QUrl(QStringLiteral("http://127.0.0.1:%1/codes").arg(server.port())), dir.file("outbox"),
+                    1000);
         QSignalSpy said(&f, &Forwarder::said);
         QString why;
         QVERIFY(f.start(&why));
@@ -122,7 +124,8 @@ private slots:
         QString why;
         QVERIFY(again.start(&why));
         again.add(scanOf(QStringLiteral("B-0")));
-        QTRY_COMPARE_WITH_TIMEOUT(server.codes, numbered(QStringLiteral("A"), 5) << QStringLiteral("B-0"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.codes, numbered(QStringLiteral("A"), 5) << QStringLiteral("B-0"),
+                                  20000);
         QCOMPARE(again.waiting(), 0);
     }
 

@@ -703,6 +703,41 @@ private slots:
             rig.keys->typed, QStringLiteral("<]C10109506000134353><(01)09506000134352><(01)09506000134352>"),
             2000);
     }
+
+    // deliver=: a reader whose codes go only to the server types nothing; a window's profile can
+    // keep its codes from the server; without a server nothing is kept from the keys.
+    void whereEachCodeGoes()
+    {
+        TypingRig rig;
+        DeliveryOptions options{DeliveryMethod::Type, defaultTypeIn(), false, {}};
+        options.forwarding = true;
+        rig.queue.setOptions(options);
+        QList<Profile> list;
+        list << *profiles::parse(1, {{"window", "^calc"}, {"deliver", "keys"}}, nullptr);
+        rig.queue.setProfiles(list);
+        std::optional<Destination> readerGoes = Destination::Forward;
+        rig.queue.setSources([&readerGoes](int) {
+            return CodeSource{QStringLiteral("ttyS0"), QString(), {}, std::nullopt, false, readerGoes};
+        });
+        QList<Scan> scans;
+        QObject::connect(&rig.queue, &DeliveryQueue::finished, [&scans](const Scan& scan) { scans << scan; });
+        rig.push("ONLY-SERVER");
+        QTRY_COMPARE(scans.size(), 1);
+        QCOMPARE(rig.keys->typed, QString());
+        QCOMPARE(scans[0].wayText(), QStringLiteral("forward"));
+        QVERIFY(scans[0].sendOn);
+        QCOMPARE(int(scans[0].result), int(Scan::Result::Delivered));
+        rig.windowClass = QStringList{"calc", "Calc"}; // its profile: keys only
+        rig.push("ONLY-KEYS");
+        QTRY_COMPARE(scans.size(), 2);
+        QCOMPARE(rig.keys->typed, QStringLiteral("<ONLY-KEYS>"));
+        QVERIFY(!scans[1].sendOn);
+        options.forwarding = false; // no server: deliver=forward types, as without it
+        rig.queue.setOptions(options);
+        rig.windowClass = QStringList{"gedit", "Gedit"};
+        rig.push("NO-SERVER");
+        QTRY_COMPARE_WITH_TIMEOUT(rig.keys->typed, QStringLiteral("<ONLY-KEYS><NO-SERVER>"), 2000);
+    }
 };
 
 QTEST_MAIN(RulesTest)

@@ -42,6 +42,7 @@ Config load(const QString& fileName)
     c.delivery.data = readData(file, &c.dataProblems);
     c.extras = readExtras(bytes, fileName, &c.extrasProblems);
     c.delivery.format = c.extras.format;
+    c.delivery.forwarding = !c.extras.forwardHttp.isEmpty();
     c.codePage = readText(file, QStringLiteral("/delivery/codepage")).trimmed();
     return c;
 }

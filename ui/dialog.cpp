@@ -183,10 +183,11 @@ void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QSt
         m_sounds = new ScanSounds(this);
     m_delivery->setSources([this](int number) {
         if (!number)
-            return CodeSource{m_openName, settings::frameName(m_lineFrame), {}, std::nullopt, false};
+            return CodeSource{m_openName,  settings::frameName(m_lineFrame), {}, std::nullopt, false,
+                              std::nullopt};
         const MoreReaders::Config* reader = m_readers->config(number);
-        return reader ? CodeSource{reader->port, settings::frameName(reader->frame), *reader, reader->format,
-                                   hidpos::isHidPosPort(reader->port)}
+        return reader ? CodeSource{reader->port,   settings::frameName(reader->frame), *reader,
+                                   reader->format, hidpos::isHidPosPort(reader->port), reader->destination}
                       : CodeSource{};
     });
     connect(m_readers, &MoreReaders::code, m_delivery, &DeliveryQueue::enqueue);

@@ -32,13 +32,15 @@ bool Forwarder::start(QString* why)
 
 void Forwarder::add(const Scan& scan)
 {
-    if (scan.result == Scan::Result::Nothing || scan.result == Scan::Result::Reading)
+    if (scan.result == Scan::Result::Nothing || scan.result == Scan::Result::Reading || !scan.sendOn)
         return;
     QString why;
-    if (!m_outbox.append(Outbox::entryOf(scan, m_host, ++m_serial), &why) && !std::exchange(m_toldFailed, true))
+    if (!m_outbox.append(Outbox::entryOf(scan, m_host, ++m_serial), &why) &&
+        !std::exchange(m_toldFailed, true))
         emit said(words("A code could not be put in the outbox (%1): it is not sent on.").arg(why));
     if (const int dropped = m_outbox.takeDropped())
-        emit said(words("The outbox is full: the oldest %n code(s) in it were dropped, not sent on.", dropped));
+        emit said(
+            words("The outbox is full: the oldest %n code(s) in it were dropped, not sent on.", dropped));
     if (!m_retry.isActive())
         sendNext();
 }
@@ -65,15 +67,17 @@ void Forwarder::answered()
             emit said(words("The outbox could not be written (%1): a code may be sent twice.").arg(why));
         m_retryMs = 500;
         if (std::exchange(m_toldDown, false))
-            emit said(words("The server at %1 takes the codes again.").arg(m_url.toDisplayString(QUrl::RemoveUserInfo)));
+            emit said(words("The server at %1 takes the codes again.")
+                          .arg(m_url.toDisplayString(QUrl::RemoveUserInfo)));
         sendNext();
         return;
     }
     if (!std::exchange(m_toldDown, true))
-        emit said(words("The server at %1 does not take the codes (%2): they wait in the outbox, and are sent when "
-                       "it does.")
-                      .arg(m_url.toDisplayString(QUrl::RemoveUserInfo),
-                           status ? QStringLiteral("HTTP %1").arg(status) : reply->errorString()));
+        emit said(
+            words("The server at %1 does not take the codes (%2): they wait in the outbox, and are sent when "
+                  "it does.")
+                .arg(m_url.toDisplayString(QUrl::RemoveUserInfo),
+                     status ? QStringLiteral("HTTP %1").arg(status) : reply->errorString()));
     m_retry.start(m_retryMs);
     m_retryMs = qMin(m_retryMs * 2, kLongestRetryMs);
 }

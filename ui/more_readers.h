@@ -6,6 +6,7 @@
 
 #include "delivery/code_format.h"
 #include "delivery/code_text.h"
+#include "delivery/delivery_choice.h"
 #include "serial/port_control.h"
 #include "serial/port_source.h"
 #include "serial/reader_line.h"
@@ -33,6 +34,7 @@ public:
         SilenceFramer::Frame frame = SilenceFramer::Frame::Silence;
         std::optional<code_format::Kind> format = std::nullopt; // format=: what this reader's codes are
         QString layout = QStringLiteral("us"); // layout=: a keyboard-mode scanner's own layout
+        std::optional<Destination> destination = std::nullopt; // deliver=: keys, forward or both
         QByteArray ask;     // ask=: the question a reader answers (a scale's W CR); the port opens writable
         int askEvery = 0;   // askevery=: asked on this timer (ms), or only on demand
         int askWait = 1000; // askwait=: an answer later than this (ms) is none, said once

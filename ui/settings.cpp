@@ -383,6 +383,11 @@ QList<MoreReaders::Config> readReaders(const QByteArray& bytes, const LineOption
             r.prefix = entries.value(QStringLiteral("prefix"));
         if (entries.contains(QStringLiteral("suffix")))
             r.suffix = entries.value(QStringLiteral("suffix"));
+        if (entries.contains(QStringLiteral("deliver"))) {
+            r.destination = destinationOf(entries.value(QStringLiteral("deliver")));
+            if (!r.destination)
+                unknown(entries.value(QStringLiteral("deliver")), group + QStringLiteral(" deliver"));
+        }
         if (entries.contains(QStringLiteral("ask"))) {
             // Controls by name (W<CR>, <ESC>P); the port is then opened for writing too.
             r.ask = control_names::unnamed(entries.value(QStringLiteral("ask"))).toLatin1();

@@ -1129,5 +1129,9 @@ Settings: %3</source>
         <source>Codes cannot be sent on to %1 (%2): none is.</source>
         <translation>条码无法发送到 %1（%2）：不发送任何条码。</translation>
     </message>
+    <message>
+        <source>%1 is none of both, keys and forward</source>
+        <translation>%1 不是 both、keys 或 forward</translation>
+    </message>
 </context>
 </TS>
