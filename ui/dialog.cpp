@@ -172,15 +172,7 @@ void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QSt
         },
         this);
     m_notes = new ScanNotes(m_delivery, this);
-    m_delivery->setOptions(config.delivery);
     *problems << config.dataProblems << config.extrasProblems;
-    const settings::Extras& extras = config.extras;
-    m_delivery->setRules(extras.rules);
-    m_delivery->setProfiles(extras.profiles);
-    m_notesEvery = extras.notesEvery;
-    m_countsInTip = extras.countsInTip;
-    if (extras.sounds)
-        m_sounds = new ScanSounds(this);
     m_delivery->setSources([this](int number) {
         if (!number)
             return CodeSource{m_openName,  settings::frameName(m_lineFrame), {}, std::nullopt, false,
@@ -191,6 +183,21 @@ void Dialog::setUpDelivery(DeliveryKit keys, const settings::Config& config, QSt
                       : CodeSource{};
     });
     connect(m_readers, &MoreReaders::code, m_delivery, &DeliveryQueue::enqueue);
+    useSettings(config, problems);
+}
+
+void Dialog::useSettings(const settings::Config& config, QStringList* problems)
+{
+    m_delivery->setOptions(config.delivery);
+    const settings::Extras& extras = config.extras;
+    m_delivery->setRules(extras.rules);
+    m_delivery->setProfiles(extras.profiles);
+    m_notesEvery = extras.notesEvery;
+    m_countsInTip = extras.countsInTip;
+    if (extras.sounds && !m_sounds)
+        m_sounds = new ScanSounds(this);
+    else if (!extras.sounds)
+        delete std::exchange(m_sounds, nullptr);
     useLog(extras.logFile, problems);
     useJournal(extras.journal);
     useForward(extras, problems);
@@ -270,20 +277,7 @@ void Dialog::takeUpSettings()
 {
     const settings::Config config = settings::load(settings::kFileName);
     QStringList problems = config.lineProblems + config.dataProblems + config.extrasProblems;
-    m_delivery->setOptions(config.delivery);
-    const settings::Extras& extras = config.extras;
-    m_delivery->setRules(extras.rules);
-    m_delivery->setProfiles(extras.profiles);
-    m_notesEvery = extras.notesEvery;
-    m_countsInTip = extras.countsInTip;
-    if (extras.sounds && !m_sounds)
-        m_sounds = new ScanSounds(this);
-    else if (!extras.sounds)
-        delete std::exchange(m_sounds, nullptr);
-    useLog(extras.logFile, &problems);
-    useJournal(extras.journal);
-    useForward(extras, &problems);
-    useCodePage(config.codePage, &problems);
+    useSettings(config, &problems);
     // A reader's line is set as it opens: what is open now keeps its settings until Close.
     if (portOpen() || m_readers->wanted())
         m_lineWaiting = config;

@@ -72,6 +72,8 @@ private:
     void takeUpSettings();
     void takeUpLine(const settings::Config& config);
     // The record of codes in `file` (none where empty); why it cannot be written goes to `problems`.
+    // What fyro.ini says of the codes' way and record, taken up at start and after each Save.
+    void useSettings(const settings::Config& config, QStringList* problems);
     void useLog(const QString& file, QStringList* problems);
     void useJournal(int journal);
     void useForward(const settings::Extras& extras, QStringList* problems);

@@ -77,20 +77,6 @@ void sayUnknown(QStringList* problems, const QString& value, const QString& key,
             .arg(shortened(value), key, used));
 }
 
-// The numbers N of the groups `stemN` in the file, N at least `first`, in order.
-QList<int> numberedGroups(const QByteArray& bytes, const QString& stem, int first)
-{
-    QList<int> numbers;
-    for (const QString& group : ini_text::groupNames(bytes)) {
-        bool ok = false;
-        const int n = group.startsWith(stem) ? group.mid(stem.size()).toInt(&ok) : 0;
-        if (ok && n >= first && group == stem + QString::number(n))
-            numbers << n;
-    }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
-
 } // namespace
 
 std::unique_ptr<QSettings> openForReading(const QString& fileName, QString* problem, QByteArray* contents)
@@ -165,6 +151,19 @@ bool isLocked(const QStringList& locks, const QString& group, const QString& key
     const QString g = group.toLower();
     return locks.contains(QLatin1String("all")) || locks.contains(g) ||
            (!key.isEmpty() && locks.contains(g + QLatin1Char('/') + key.toLower()));
+}
+
+QList<int> numberedGroups(const QByteArray& bytes, const QString& stem, int first)
+{
+    QList<int> numbers;
+    for (const QString& group : ini_text::groupNames(bytes)) {
+        bool ok = false;
+        const int n = group.startsWith(stem) ? group.mid(stem.size()).toInt(&ok) : 0;
+        if (ok && n >= first && group == stem + QString::number(n))
+            numbers << n;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
 }
 
 QString manualPage()

@@ -50,6 +50,9 @@ struct System {
 System systemSettings();
 bool isLocked(const QStringList& locks, const QString& group, const QString& key = QString());
 
+// The numbers N of the groups `stemN` in the file (reader2, profile1, …), N at least `first`, in order.
+QList<int> numberedGroups(const QByteArray& bytes, const QString& stem, int first);
+
 // Why a save at exit would fail, found without writing; empty when nothing stands in the way.
 QString writeProblem(const QString& fileName);
 

@@ -51,20 +51,6 @@ QStringList problemsOf(const QByteArray& bytes)
     return config.lineProblems + config.dataProblems + config.extrasProblems;
 }
 
-// The numbers N of the groups `stemN`, N at least `first`, in order.
-QList<int> numbered(const QByteArray& file, const QString& stem, int first)
-{
-    QList<int> numbers;
-    for (const QString& group : ini_text::groupNames(file)) {
-        bool ok = false;
-        const int n = group.startsWith(stem) ? group.mid(stem.size()).toInt(&ok) : 0;
-        if (ok && n >= first && group == stem + QString::number(n))
-            numbers << n;
-    }
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
-
 // A window class as a pattern that finds it: the characters a regular expression would read
 // otherwise are escaped, the others (a '-', a '.' aside) left as they are, so that it reads as written.
 QString patternFor(const QString& windowClass)
@@ -383,7 +369,7 @@ void SettingsWindow::buildReaders(const QByteArray& file)
     addNumbered(&m_readers, m_readerNames, m_readerPages, QStringLiteral("line"),
                 readerPage(QStringLiteral("line"), file, true));
     m_readerNames->item(0)->setText(words("The dialog's port [line]"));
-    for (int n : numbered(file, QStringLiteral("reader"), 2)) {
+    for (int n : settings::numberedGroups(file, QStringLiteral("reader"), 2)) {
         const QString group = QStringLiteral("reader%1").arg(n);
         addNumbered(&m_readers, m_readerNames, m_readerPages, group, readerPage(group, file, false));
     }
@@ -446,7 +432,7 @@ void SettingsWindow::buildProfiles(const QByteArray& file)
     m_problemLabels << problems;
     m_tabs->addTab(listAndPages(m_profileNames, m_profilePages, add, remove, problems, this),
                    words("Windows"));
-    for (int n : numbered(file, QStringLiteral("profile"), 1)) {
+    for (int n : settings::numberedGroups(file, QStringLiteral("profile"), 1)) {
         const QString group = QStringLiteral("profile%1").arg(n);
         addNumbered(&m_profiles, m_profileNames, m_profilePages, group, profilePage(group, file));
     }
