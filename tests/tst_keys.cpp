@@ -132,6 +132,26 @@ QByteArray report(const QByteArray& symbology, const QByteArray& data, bool more
     r[63] = more ? 1 : 0;
     return r;
 }
+// A dialog on a pseudo-terminal of its own, typing through a recording injector, with Open
+// pressed: its readers are then open.
+struct Opened {
+    explicit Opened(const QByteArray& ini)
+    {
+        usePorts({QStringLiteral("ttyS0")});
+        DeliveryKit kit;
+        kit.keys.reset(keys);
+        kit.ownFocus = [] { return false; };
+        if (!line.ok())
+            return;
+        d = fx.start({line.path()}, ini, std::move(kit));
+        d->show();
+        child<QPushButton>(d, "m_open")->click();
+    }
+    PtyLine line; // the dialog's own port
+    DialogFixture fx;
+    RecordingInjector* keys = new RecordingInjector; // the kit's
+    Dialog* d = nullptr;
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Stream)
@@ -204,22 +224,12 @@ private slots:
     void aHidPosScannerAsAReader()
     {
         FakeScanner scanner; // a FIFO of reports here
-        PtyLine line;
-        QVERIFY(scanner.ok() && line.ok());
-        usePorts({QStringLiteral("ttyS0")});
-        DialogFixture fx;
-        auto* keys = new RecordingInjector;
-        DeliveryKit kit;
-        kit.keys.reset(keys);
-        kit.ownFocus = [] { return false; };
-        Dialog* d =
-            fx.start({line.path()},
-                     "[config]\nencoding=UTF8\nsuffix=|\n[other]\nwaittimes=40000\n[delivery]\nmethod=type\n"
-                     "[format]\nformat=gs1\nhri=1\n[reader2]\nport=hidpos:" +
-                         scanner.path().toUtf8() + "\n",
-                     std::move(kit));
-        d->show();
-        child<QPushButton>(d, "m_open")->click();
+        Opened o("[config]\nencoding=UTF8\nsuffix=|\n[other]\nwaittimes=40000\n[delivery]\nmethod=type\n"
+                 "[format]\nformat=gs1\nhri=1\n[reader2]\nport=hidpos:" +
+                 scanner.path().toUtf8() + "\n");
+        QVERIFY(scanner.ok() && o.d);
+        Dialog* d = o.d;
+        RecordingInjector* keys = o.keys;
         auto* tray = d->findChild<QSystemTrayIcon*>();
         QTRY_VERIFY2(tray->toolTip().contains(QStringLiteral(": open")), qPrintable(tray->toolTip()));
         const QByteArray gs1 = "0109506000134352"
@@ -283,21 +293,12 @@ private slots:
     void aScannerAsAReader()
     {
         FakeScanner scanner;
-        PtyLine line; // the dialog's own port
-        QVERIFY(scanner.ok() && line.ok());
-        usePorts({QStringLiteral("ttyS0")});
-        DialogFixture fx;
-        auto* keys = new RecordingInjector;
-        DeliveryKit kit;
-        kit.keys.reset(keys);
-        kit.ownFocus = [] { return false; };
-        Dialog* d = fx.start({line.path()},
-                             "[config]\nencoding=UTF8\n[other]\nwaittimes=40000\n[delivery]\nmethod=type\n"
-                             "[reader2]\nport=input:" +
-                                 scanner.path().toUtf8() + "\nlayout=de\nframe=cr\nprefix=S:\n",
-                             std::move(kit));
-        d->show();
-        child<QPushButton>(d, "m_open")->click();
+        Opened o("[config]\nencoding=UTF8\n[other]\nwaittimes=40000\n[delivery]\nmethod=type\n"
+                 "[reader2]\nport=input:" +
+                 scanner.path().toUtf8() + "\nlayout=de\nframe=cr\nprefix=S:\n");
+        QVERIFY(scanner.ok() && o.d);
+        Dialog* d = o.d;
+        RecordingInjector* keys = o.keys;
         auto* tray = d->findChild<QSystemTrayIcon*>();
         QTRY_VERIFY2(tray->toolTip().contains(QStringLiteral(": open")), qPrintable(tray->toolTip()));
         QVERIFY(scanner.send(shifted(KEY_Y) + tap(KEY_Z) + tap(KEY_1) + tap(KEY_ENTER)));
