@@ -94,7 +94,7 @@ private slots:
         for (const QString& c : codes)
             f.add(scanOf(c));
         QTRY_COMPARE_WITH_TIMEOUT(server.codes, codes, 20000);
-        QCOMPARE(f.waiting(), 0);
+        QTRY_COMPARE(f.waiting(), 0); // once the last answer is read
         QCOMPARE(QFileInfo(dir.file("outbox")).size(), 0);
         QCOMPARE(QFileInfo(dir.file("outbox")).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
         // A refusal is said once, and so is the server's return.
@@ -126,7 +126,7 @@ private slots:
         again.add(scanOf(QStringLiteral("B-0")));
         QTRY_COMPARE_WITH_TIMEOUT(server.codes, numbered(QStringLiteral("A"), 5) << QStringLiteral("B-0"),
                                   20000);
-        QCOMPARE(again.waiting(), 0);
+        QTRY_COMPARE(again.waiting(), 0);
     }
 
     void theBoundDropsTheOldestAndSaysSo()

@@ -1246,32 +1246,34 @@ def close_with_codes_waiting(line, targets):
 
 
 def flood(line, targets):
-    """Past the bound the oldest waiting codes are kept and the rest dropped, and the user told."""
+    """A reader's backlog, far more codes than the application takes at once, all waiting while
+    Fyro's own window has the focus: none is dropped, every one arrives once and in order. (The
+    bound, one of memory, is reached only by megabytes; the unit tests flood past it.)"""
     target = targets["qt"]
     target.reset()
     fyro = Fyro(line, None, 1000)
     try:
         fyro.open_port()
-        codes = ["FLOOD-%03d" % i for i in range(300)]
+        codes = ["FLOOD-%03d" % i for i in range(600)]
         send(line, codes, 4)
         time.sleep(0.5)
         activate(target.window)
-        wait_for(lambda: len(target.received()) >= 256, 60)
+        wait_for(lambda: joins(target.received(), codes) is not None, 90)
         time.sleep(0.5)
         got = target.received()
-        # 256 codes kept, the first ones, in order (a pseudo-terminal may hand two quick writes
-        # over together; such a pair is one code to the queue).
-        kept = next((n for n in range(len(got), len(codes) + 1) if joins(got, codes[:n]) is not None), None)
-        if len(got) != 256 or kept is None:
-            log("FAIL: flood: %d lines arrived, not the first 256 codes in order" % len(got))
-            failures.append("flood")
-        note = wait_for(lambda: fyro.note("dropped"), 5)
+        # In order (a pseudo-terminal may hand two quick writes over together; such a pair is one
+        # code to the queue).
+        joined = joins(got, codes)
         shot("flood")
-        if not note:
-            log("FAIL: flood: the user was not told of the dropped codes")
+        dropped = fyro.note("dropped")
+        if joined is None:
+            log("FAIL: flood: %d lines arrived, not the %d codes in order" % (len(got), len(codes)))
+            failures.append("flood")
+        elif dropped:
+            log("FAIL: flood: Fyro said it dropped codes: %s" % dropped)
             failures.append("flood note")
         else:
-            log("ok: flood: 256 kept in order; Fyro says: %s" % note)
+            log("ok: flood: %d codes, none dropped, in order (%d joined by the line)" % (len(codes), joined))
     finally:
         fyro.stop()
 
