@@ -34,8 +34,7 @@ void CodeJournal::write(const Scan& scan) const
 {
     if (scan.result == Scan::Result::Nothing || scan.result == Scan::Result::Reading)
         return;
-    const QByteArray reader =
-        (scan.source ? QStringLiteral("[reader%1] %2").arg(scan.source).arg(scan.port) : scan.port).toUtf8();
+    const QByteArray reader = scan.readerName().toUtf8();
     const bool delivered = scan.result == Scan::Result::Delivered;
     QList<QByteArray> fields{"MESSAGE=A code from " + reader + ": " + scan.resultText().toUtf8(),
                              "FYRO_READER=" + reader,
@@ -46,9 +45,7 @@ void CodeJournal::write(const Scan& scan) const
     if (!scan.symbology.isEmpty())
         fields << "FYRO_SYMBOLOGY=" + scan.symbology.toUtf8();
     if (m_codes == Codes::Written) {
-        // As the CSV record has it: delivered with prefix and suffix, else as read.
-        const bool planned = scan.result != Scan::Result::LeftOut && scan.way != Scan::Way::None;
-        fields << "FYRO_CODE=" + (planned ? scan.text : scan.decoded).toUtf8();
+        fields << "FYRO_CODE=" + scan.recordedCode().toUtf8(); // as the CSV record has it
         for (const gs1::Field& f : scan.fields)
             fields << "FYRO_FIELD_" + f.ai.toUtf8() + "=" + f.value.toUtf8();
     }

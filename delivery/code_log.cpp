@@ -71,16 +71,19 @@ QString CodeLog::line(const QString& time, const Entry& e)
 
 CodeLog::Entry CodeLog::entryOf(const Scan& scan)
 {
-    // A code that never got its text (left out, dropped while waiting) is written as scanned.
-    const bool planned = scan.result != Scan::Result::LeftOut && scan.way != Scan::Way::None;
     // The symbology it came with, then the fields: "]d2 (01)09506000134352(10)ABC".
     QString fields = scan.symbology;
     if (!scan.fields.isEmpty() && !fields.isEmpty())
         fields += QLatin1Char(' ');
     for (const gs1::Field& f : scan.fields)
         fields += QLatin1Char('(') + f.ai + QLatin1Char(')') + f.value;
-    return {scan.port, planned ? scan.text : scan.decoded,    scan.window, scan.wayText(), scan.resultText(),
-            fields,    scan.faults.join(QStringLiteral("; "))};
+    return {scan.port,
+            scan.recordedCode(),
+            scan.window,
+            scan.wayText(),
+            scan.resultText(),
+            fields,
+            scan.faults.join(QStringLiteral("; "))};
 }
 
 bool CodeLog::write(const Scan& scan, QString* problem)

@@ -113,16 +113,14 @@ bool Outbox::rewrite(QString* why)
 
 QByteArray Outbox::entryOf(const Scan& scan, const QString& host, quint64 serial)
 {
-    const bool planned = scan.result != Scan::Result::LeftOut && scan.way != Scan::Way::None;
     QJsonObject o;
     o.insert(QStringLiteral("id"),
              QStringLiteral("%1-%2-%3").arg(host).arg(scan.arrived.toMSecsSinceEpoch()).arg(serial));
     o.insert(QStringLiteral("time"),
              scan.arrived.toOffsetFromUtc(scan.arrived.offsetFromUtc()).toString(Qt::ISODateWithMs));
     o.insert(QStringLiteral("host"), host);
-    o.insert(QStringLiteral("reader"),
-             scan.source ? QStringLiteral("[reader%1] %2").arg(scan.source).arg(scan.port) : scan.port);
-    o.insert(QStringLiteral("code"), planned ? scan.text : scan.decoded);
+    o.insert(QStringLiteral("reader"), scan.readerName());
+    o.insert(QStringLiteral("code"), scan.recordedCode());
     if (!scan.symbology.isEmpty())
         o.insert(QStringLiteral("symbology"), scan.symbology);
     if (!scan.fields.isEmpty()) {

@@ -42,6 +42,17 @@ QString Scan::resultText() const
     return {};
 }
 
+QString Scan::recordedCode() const
+{
+    const bool planned = result != Result::LeftOut && way != Way::None;
+    return planned ? text : decoded;
+}
+
+QString Scan::readerName() const
+{
+    return source ? QStringLiteral("[reader%1] %2").arg(source).arg(port) : port;
+}
+
 void ScanCounts::add(Scan::Result result)
 {
     if (result == Scan::Result::Reading)

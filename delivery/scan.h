@@ -64,6 +64,11 @@ struct Scan {
     // "dropped: too many waiting".
     QString wayText() const;
     QString resultText() const;
+    // The code as the records keep it: as delivered, prefix and suffix included; as read where it
+    // never got its text (left out, dropped while waiting).
+    QString recordedCode() const;
+    // "[reader2] ttyUSB1", or the dialog's port alone.
+    QString readerName() const;
 };
 
 // The codes of a run as the user counts them: delivered, left out (by a rule, or empty once

@@ -84,26 +84,34 @@ bool isInputPort(const QString& port)
     return port.startsWith(QLatin1String("input:")) || port.startsWith(QLatin1String("/dev/input/"));
 }
 
+namespace
+{
+// The event device the port names; empty, with why, where no such device is plugged in.
+QString deviceOf(const QString& port, QString* why)
+{
+    const QString named = port.startsWith(QLatin1String("input:")) ? port.mid(6) : port;
+    if (named.startsWith(QLatin1Char('/')))
+        return named;
+    const QString path = findById(named.toLower());
+    if (path.isEmpty())
+        *why = said("no input device %1 is plugged in").arg(named.toLower());
+    return path;
+}
+} // namespace
+
 Device open(const QString& port, QString* why)
 {
     Device d;
-    QString spec = port.startsWith(QLatin1String("input:")) ? port.mid(6) : port;
-    if (!spec.startsWith(QLatin1Char('/'))) {
-        const QString identity = spec.toLower();
-        spec = findById(identity);
-        if (spec.isEmpty()) {
-            *why = said("no input device %1 is plugged in").arg(identity);
-            return d;
-        }
-    }
-    d.path = spec;
-    d.fd = ::open(QFile::encodeName(spec).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    d.path = deviceOf(port, why);
+    if (d.path.isEmpty())
+        return d;
+    d.fd = ::open(QFile::encodeName(d.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (d.fd < 0) {
         const int error = errno;
         *why = error == EACCES
                    ? said("Fyro may not read %1. This rule gives the user at the seat this scanner "
                           "alone: %2, in /etc/udev/rules.d/70-fyro-scanner.rules; then plug it in again")
-                         .arg(spec, accessRule(identityOf(spec)))
+                         .arg(d.path, accessRule(identityOf(d.path)))
                    : QString::fromLocal8Bit(std::strerror(error));
         return d;
     }
@@ -111,7 +119,7 @@ Device open(const QString& port, QString* why)
     // Only a real device is taken from the desktop; a stand-in has no such ioctl.
     if (::fstat(d.fd, &st) == 0 && S_ISCHR(st.st_mode)) {
         if (::ioctl(d.fd, EVIOCGRAB, 1) != 0) {
-            *why = errno == EBUSY ? said("another program has taken %1 for itself").arg(spec)
+            *why = errno == EBUSY ? said("another program has taken %1 for itself").arg(d.path)
                                   : QString::fromLocal8Bit(std::strerror(errno));
             ::close(d.fd);
             d.fd = -1;
@@ -125,17 +133,15 @@ Device open(const QString& port, QString* why)
 QString probe(const QString& port)
 {
     QString why;
-    QString spec = port.startsWith(QLatin1String("input:")) ? port.mid(6) : port;
-    if (!spec.startsWith(QLatin1Char('/')))
-        spec = findById(spec.toLower());
-    if (spec.isEmpty())
-        return said("no input device %1 is plugged in").arg(port.mid(6));
-    const int fd = ::open(QFile::encodeName(spec).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const QString path = deviceOf(port, &why);
+    if (path.isEmpty())
+        return why;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0) {
         ::close(fd);
         return QString();
     }
-    return errno == EACCES ? said("Fyro may not read %1; add: %2").arg(spec, accessRule(identityOf(spec)))
+    return errno == EACCES ? said("Fyro may not read %1; add: %2").arg(path, accessRule(identityOf(path)))
                            : QString::fromLocal8Bit(std::strerror(errno));
 }
 

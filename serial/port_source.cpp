@@ -119,9 +119,9 @@ std::unique_ptr<PortSource> makeSystemPortSource()
     return std::make_unique<SystemPortSource>();
 }
 
-QString findByUsb(const QList<PortInfo>& ports, const QString& spec)
+QString findByUsb(const QList<PortInfo>& ports, const QString& identity)
 {
-    const QStringList want = spec.mid(4).split(QLatin1Char(':'));
+    const QStringList want = identity.mid(4).split(QLatin1Char(':'));
     if (want.size() < 2)
         return QString();
     for (const PortInfo& port : ports) {

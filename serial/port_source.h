@@ -21,12 +21,12 @@ struct PortInfo {
     QString usb = QString();
 };
 
-// The location of the port `spec` names by its identity, usb:VID:PID or usb:VID:PID:SERIAL (hex,
+// The location of the port `identity` names by its identity, usb:VID:PID or usb:VID:PID:SERIAL (hex,
 // in any case); empty where no such port is listed. The first of several of one model is taken
 // where no serial number is given.
-QString findByUsb(const QList<PortInfo>& ports, const QString& spec);
+QString findByUsb(const QList<PortInfo>& ports, const QString& identity);
 // Whether a port is named by its USB identity.
-inline bool isUsbSpec(const QString& port)
+inline bool namesUsbDevice(const QString& port)
 {
     return port.startsWith(QLatin1String("usb:"));
 }

@@ -411,10 +411,8 @@ void Dialog::followScan(const Scan& scan)
 {
     // The tool tip and the Scans window say how many wait, while a backlog drains.
     const int waiting = m_delivery->waiting();
-    if (waiting > 1 || std::exchange(m_showedWaiting, waiting > 1)) {
-        m_showedWaiting = waiting > 1;
+    if (std::exchange(m_showedWaiting, waiting > 1) || waiting > 1)
         showStates();
-    }
     m_scans->setWaiting(waiting);
     // A scale's readings between weighings are no codes: no count, sound or note.
     if (scan.result == Scan::Result::Reading)

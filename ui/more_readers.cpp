@@ -140,7 +140,7 @@ bool MoreReaders::openOne(Reader& r, QString* why, QStringList* refused)
         return false;
     }
     QString port = r.config.port;
-    if (isUsbSpec(port)) {
+    if (namesUsbDevice(port)) {
         // Found on whichever device it has now: a reader plugged into another socket is still itself.
         port = m_portList ? findByUsb(m_portList(), port) : QString();
         if (port.isEmpty()) {

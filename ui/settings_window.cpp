@@ -129,7 +129,7 @@ SettingsWindow::SettingsWindow(const QString& fileName, Sources sources, QWidget
 {
     // Read as at start: a name taken by a FIFO or a device is not opened, so the window never waits on it.
     QString problem;
-    settings::openForReading(fileName, &problem, &m_file);
+    m_read = settings::openForReading(fileName, &problem, &m_file);
     setObjectName(QStringLiteral("m_settings"));
     setWindowTitle(words("Fyro: settings"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -194,12 +194,12 @@ SettingsWindow::SettingsWindow(const QString& fileName, Sources sources, QWidget
     tryRules();
 }
 
+SettingsWindow::~SettingsWindow() = default;
+
 QString SettingsWindow::stored(const QString& group, const QString& key, bool raw) const
 {
-    if (!raw) {
-        const std::unique_ptr<QSettings> file = settings::openForReading(m_fileName, nullptr);
-        return settings::readText(*file, QLatin1Char('/') + group + QLatin1Char('/') + key);
-    }
+    if (!raw)
+        return settings::readText(*m_read, QLatin1Char('/') + group + QLatin1Char('/') + key);
     QString value;
     for (const auto& [k, v] : ini_text::rawGroup(m_file, group))
         if (k == key)

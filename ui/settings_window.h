@@ -10,8 +10,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
+class QSettings;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,6 +30,7 @@ public:
         std::function<QStringList()> windows; // the window classes open now; may be empty
     };
     SettingsWindow(const QString& fileName, Sources sources, QWidget* parent = nullptr);
+    ~SettingsWindow() override;
 
     // Writes the changes into the file. A value that cannot be used (one the file did not already
     // hold) is marked where it stands and nothing is written; so is a file that cannot be written.
@@ -90,7 +93,8 @@ private:
 
     QString m_fileName;
     Sources m_sources;
-    QByteArray m_file; // as read when the window was made
+    QByteArray m_file;                 // as read when the window was made
+    std::unique_ptr<QSettings> m_read; // the same, for the groups the settings class reads
     QList<Field> m_fields;
     QTabWidget* m_tabs = nullptr;
     QListWidget* m_readerNames = nullptr;
